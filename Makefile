@@ -1,0 +1,26 @@
+# make demo  - builds in Release and runs the programs on the shipped examples
+# make test  - builds and runs every test through CTest
+# make asan-test - the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build demo test asan-test clean
+
+all: build
+
+build:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build -j $(JOBS)
+
+demo: build
+	bash examples/demo.sh build
+
+test: build
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+asan-test:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build build-asan

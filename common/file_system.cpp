@@ -1,0 +1,294 @@
+#include "file_system.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "run_failure.h"
+
+namespace vexa {
+
+namespace {
+
+char FoldCase(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    }
+    return true;
+}
+
+std::string Join(const std::string& directory, std::string_view component) {
+    if (directory.empty()) return std::string(component);
+    if (directory.back() == '/') return directory + std::string(component);
+    return directory + "/" + std::string(component);
+}
+
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+}  // namespace
+
+std::string FileSystem::Resolve(std::string_view name, bool keepLast) {
+    std::string path = !name.empty() && IsSeparator(name.front()) ? "/" : "";
+    std::vector<std::string_view> parts;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || IsSeparator(name[i])) {
+            if (i > begin) parts.push_back(name.substr(begin, i - begin));
+            begin = i + 1;
+        }
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string_view part = parts[i];
+        const std::string exact = Join(path, part);
+        const bool last = i + 1 == parts.size();
+        if ((last && keepLast) || part == "." || part == ".." || Exists(exact)) {
+            path = exact;
+            continue;
+        }
+        std::vector<std::string> matches;
+        for (std::string& entry : List(path)) {
+            if (EqualIgnoringCase(entry, part)) matches.push_back(std::move(entry));
+        }
+        if (matches.empty()) {
+            path = exact;
+        } else {
+            path = Join(path, *std::min_element(matches.begin(), matches.end()));
+        }
+    }
+    return path;
+}
+
+std::string FileSystem::ResolveExisting(std::string_view name) { return Resolve(name, false); }
+
+std::string FileSystem::ResolveForCreate(std::string_view name) { return Resolve(name, true); }
+
+std::unique_ptr<InputFile> FileSystem::OpenRead(std::string_view name) {
+    if (name.empty()) return nullptr;
+    return OpenExact(ResolveExisting(name));
+}
+
+std::unique_ptr<OutputFile> FileSystem::Create(std::string_view name) {
+    if (name.empty() || IsSeparator(name.back())) return nullptr;
+    return CreateExact(ResolveForCreate(name));
+}
+
+bool FileSystem::SameFile(std::string_view inputName, std::string_view outputName) {
+    const std::string input = ResolveExisting(inputName);
+    const std::string output = ResolveForCreate(outputName);
+    if (input == output) return true;
+    return Exists(output) && Exists(input) && SameExact(input, output);
+}
+
+// ---- the disk ----
+
+namespace {
+
+class DiskInput : public InputFile {
+public:
+    explicit DiskInput(std::FILE* file) : file_(file) {}
+    ~DiskInput() override {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    std::size_t Read(char* buffer, std::size_t n) override {
+        if (file_ == nullptr) throw IoError("read after close");
+        const std::size_t got = std::fread(buffer, 1, n, file_);
+        if (got < n && std::ferror(file_)) throw IoError("read failed");
+        return got;
+    }
+    bool Close() override {
+        if (file_ == nullptr) return true;
+        const bool ok = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return ok;
+    }
+
+private:
+    std::FILE* file_;
+};
+
+class DiskOutput : public OutputFile {
+public:
+    explicit DiskOutput(std::FILE* file) : file_(file) {}
+    ~DiskOutput() override {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    void Write(std::string_view bytes) override {
+        if (file_ == nullptr) throw IoError("write after close");
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw IoError("write failed");
+    }
+    bool Close() override {
+        if (file_ == nullptr) return true;
+        const bool ok = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return ok;
+    }
+
+private:
+    std::FILE* file_;
+};
+
+std::string HostPath(const std::string& path) { return path.empty() ? "." : path; }
+
+}  // namespace
+
+bool DiskFileSystem::Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(HostPath(path), error);
+}
+
+std::vector<std::string> DiskFileSystem::List(const std::string& directory) {
+    std::vector<std::string> names;
+    std::error_code error;
+    std::filesystem::directory_iterator it(HostPath(directory), error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+std::unique_ptr<InputFile> DiskFileSystem::OpenExact(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(HostPath(path), error)) return nullptr;
+    std::FILE* file = std::fopen(HostPath(path).c_str(), "rb");
+    if (file == nullptr) return nullptr;
+    return std::make_unique<DiskInput>(file);
+}
+
+std::unique_ptr<OutputFile> DiskFileSystem::CreateExact(const std::string& path) {
+    std::FILE* file = std::fopen(HostPath(path).c_str(), "wb");
+    if (file == nullptr) return nullptr;
+    // The writers above buffer whole blocks themselves; unbuffered here so
+    // that every failed write shows at once.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return std::make_unique<DiskOutput>(file);
+}
+
+bool DiskFileSystem::SameExact(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(HostPath(a), HostPath(b), error) && !error;
+}
+
+// ---- memory ----
+
+namespace {
+
+class MemoryInput : public InputFile {
+public:
+    MemoryInput(std::string contents, bool fails) : contents_(std::move(contents)), fails_(fails) {}
+    std::size_t Read(char* buffer, std::size_t n) override {
+        if (fails_) throw IoError("read failed");
+        const std::size_t got = std::min(n, contents_.size() - position_);
+        std::copy_n(contents_.data() + position_, got, buffer);
+        position_ += got;
+        return got;
+    }
+    bool Close() override { return true; }
+
+private:
+    std::string contents_;
+    std::size_t position_ = 0;
+    bool fails_;
+};
+
+class MemoryOutput : public OutputFile {
+public:
+    MemoryOutput(std::shared_ptr<std::string> contents, std::size_t limit, bool closeFails)
+        : contents_(std::move(contents)), limit_(limit), closeFails_(closeFails) {}
+    void Write(std::string_view bytes) override {
+        if (closed_) throw IoError("write after close");
+        if (bytes.size() > limit_ - std::min(limit_, contents_->size())) throw IoError("write failed: disk full");
+        contents_->append(bytes);
+    }
+    bool Close() override {
+        closed_ = true;
+        return !closeFails_;
+    }
+
+private:
+    std::shared_ptr<std::string> contents_;
+    std::size_t limit_;
+    bool closeFails_;
+    bool closed_ = false;
+};
+
+}  // namespace
+
+std::string MemoryFileSystem::Normal(const std::string& path) {
+    std::string normal = path;
+    while (normal.size() >= 2 && normal[0] == '.' && normal[1] == '/') normal.erase(0, 2);
+    if (normal == ".") normal.clear();
+    return normal;
+}
+
+std::shared_ptr<std::string> MemoryFileSystem::Find(const std::string& path) const {
+    const auto it = files_.find(Normal(path));
+    return it == files_.end() ? nullptr : it->second;
+}
+
+void MemoryFileSystem::AddFile(const std::string& path, std::string contents) {
+    files_[Normal(path)] = std::make_shared<std::string>(std::move(contents));
+}
+
+void MemoryFileSystem::AddDirectory(const std::string& path) { directories_.insert(Normal(path)); }
+
+bool MemoryFileSystem::HasFile(const std::string& path) const { return Find(path) != nullptr; }
+
+std::string MemoryFileSystem::Contents(const std::string& path) const {
+    const auto file = Find(path);
+    return file ? *file : std::string();
+}
+
+std::vector<std::string> MemoryFileSystem::FileNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : files_) names.push_back(entry.first);
+    return names;
+}
+
+bool MemoryFileSystem::Exists(const std::string& path) {
+    const std::string normal = Normal(path);
+    return normal.empty() || files_.count(normal) != 0 || directories_.count(normal) != 0;
+}
+
+std::vector<std::string> MemoryFileSystem::List(const std::string& directory) {
+    std::string prefix = Normal(directory);
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    std::vector<std::string> names;
+    auto collect = [&](const std::string& path) {
+        if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+            path.find('/', prefix.size()) == std::string::npos) {
+            names.push_back(path.substr(prefix.size()));
+        }
+    };
+    for (const auto& entry : files_) collect(entry.first);
+    for (const auto& entry : directories_) collect(entry);
+    return names;
+}
+
+std::unique_ptr<InputFile> MemoryFileSystem::OpenExact(const std::string& path) {
+    const auto file = Find(path);
+    if (!file) return nullptr;
+    opened_.push_back(Normal(path));
+    return std::make_unique<MemoryInput>(*file, readFails_);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateExact(const std::string& path) {
+    const std::string normal = Normal(path);
+    if (normal.empty() || directories_.count(normal) != 0) return nullptr;
+    const std::size_t slash = normal.rfind('/');
+    if (slash != std::string::npos) {
+        const std::string parent = normal.substr(0, slash);
+        if (!parent.empty() && directories_.count(parent) == 0) return nullptr;
+    }
+    auto contents = std::make_shared<std::string>();
+    files_[normal] = contents;
+    created_.push_back(normal);
+    return std::make_unique<MemoryOutput>(contents, writeLimit_, closeFails_);
+}
+
+bool MemoryFileSystem::SameExact(const std::string& a, const std::string& b) { return Normal(a) == Normal(b); }
+
+}  // namespace vexa

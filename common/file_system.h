@@ -1,0 +1,117 @@
+// Files as the programs see them. Names are given the programs' way: a
+// backslash (or a slash) separates directories. A name to read that does not
+// exist is matched ignoring case, component by component (the exact name
+// wins, else the first match in byte order). An output is created under its
+// own name in the directory resolved that way.
+//
+// FileSystem does the name resolution once for every implementation; the
+// disk and the in-memory file systems only supply the primitives.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexa {
+
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Reads up to n bytes; 0 at the end of the file. Throws IoError on failure.
+    virtual std::size_t Read(char* buffer, std::size_t n) = 0;
+    // False when closing failed.
+    virtual bool Close() = 0;
+};
+
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    // Throws IoError when the bytes cannot be written.
+    virtual void Write(std::string_view bytes) = 0;
+    // False when closing failed (the last bytes may not have been written).
+    virtual bool Close() = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Nothing when the file cannot be opened.
+    std::unique_ptr<InputFile> OpenRead(std::string_view name);
+    // Creates or replaces; nothing when the file cannot be created.
+    std::unique_ptr<OutputFile> Create(std::string_view name);
+    // Whether creating `outputName` would replace the file that `inputName` opens.
+    bool SameFile(std::string_view inputName, std::string_view outputName);
+
+    // The host path that a name to read resolves to.
+    std::string ResolveExisting(std::string_view name);
+    // The host path that an output of this name is created at.
+    std::string ResolveForCreate(std::string_view name);
+
+protected:
+    // Primitives on host paths ("/" separated; "" is the current directory).
+    virtual bool Exists(const std::string& path) = 0;
+    virtual std::vector<std::string> List(const std::string& directory) = 0;
+    virtual std::unique_ptr<InputFile> OpenExact(const std::string& path) = 0;
+    virtual std::unique_ptr<OutputFile> CreateExact(const std::string& path) = 0;
+    virtual bool SameExact(const std::string& a, const std::string& b) = 0;
+
+private:
+    std::string Resolve(std::string_view name, bool keepLast);
+};
+
+// The real file system of the machine.
+class DiskFileSystem : public FileSystem {
+protected:
+    bool Exists(const std::string& path) override;
+    std::vector<std::string> List(const std::string& directory) override;
+    std::unique_ptr<InputFile> OpenExact(const std::string& path) override;
+    std::unique_ptr<OutputFile> CreateExact(const std::string& path) override;
+    bool SameExact(const std::string& a, const std::string& b) override;
+};
+
+// A file system held in memory, for tests, benchmarks and fuzzers: strings in,
+// strings out. Faults can be switched on to test how the programs meet them.
+class MemoryFileSystem : public FileSystem {
+public:
+    void AddFile(const std::string& path, std::string contents);
+    void AddDirectory(const std::string& path);
+    bool HasFile(const std::string& path) const;
+    // The contents of a file; empty when there is none.
+    std::string Contents(const std::string& path) const;
+    std::vector<std::string> FileNames() const;
+
+    // Faults: writes beyond this many bytes per output fail (a full disk);
+    // closing an output fails; opening an existing file for reading fails.
+    void SetWriteLimit(std::size_t bytes) { writeLimit_ = bytes; }
+    void SetCloseFails(bool fails) { closeFails_ = fails; }
+    void SetReadFails(bool fails) { readFails_ = fails; }
+    // Files opened for reading and outputs created, in order.
+    const std::vector<std::string>& Opened() const { return opened_; }
+    const std::vector<std::string>& Created() const { return created_; }
+
+protected:
+    bool Exists(const std::string& path) override;
+    std::vector<std::string> List(const std::string& directory) override;
+    std::unique_ptr<InputFile> OpenExact(const std::string& path) override;
+    std::unique_ptr<OutputFile> CreateExact(const std::string& path) override;
+    bool SameExact(const std::string& a, const std::string& b) override;
+
+private:
+    static std::string Normal(const std::string& path);
+    std::shared_ptr<std::string> Find(const std::string& path) const;
+
+    std::map<std::string, std::shared_ptr<std::string>> files_;
+    std::set<std::string> directories_;
+    std::size_t writeLimit_ = static_cast<std::size_t>(-1);
+    bool closeFails_ = false;
+    bool readFails_ = false;
+    std::vector<std::string> opened_;
+    std::vector<std::string> created_;
+};
+
+}  // namespace vexa

@@ -1,0 +1,72 @@
+// Buffered reading and writing over the files of file_system.h. Every read
+// and write is checked: a failure throws IoError and ends the run.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "file_system.h"
+
+namespace vexa {
+
+// Sequential bytes of an input file, read in large blocks.
+class ByteReader {
+public:
+    explicit ByteReader(std::unique_ptr<InputFile> file);
+
+    bool AtEnd();
+    // The next byte (0..255), or -1 at the end of the file.
+    int Next();
+    // The next byte without taking it, or -1 at the end of the file.
+    int Peek();
+    // False when closing failed.
+    bool Close();
+
+private:
+    bool Fill();
+
+    std::unique_ptr<InputFile> file_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t position_ = 0;
+    std::size_t filled_ = 0;
+    bool ended_ = false;
+};
+
+// Lines of a text file: LF, CR LF and a lone CR each end a line; a last line
+// without a line end is a line too.
+class LineReader {
+public:
+    explicit LineReader(std::unique_ptr<InputFile> file) : bytes_(std::move(file)) {}
+
+    bool AtEnd() { return bytes_.AtEnd(); }
+    // Reads the next line without its line end, keeping at most `keep`
+    // characters of it (the rest of the line is skipped). False at the end.
+    bool ReadLine(std::string& line, std::size_t keep = static_cast<std::size_t>(-1));
+    bool Close() { return bytes_.Close(); }
+
+private:
+    ByteReader bytes_;
+};
+
+// An output text file: lines end with CR LF.
+class TextWriter {
+public:
+    explicit TextWriter(std::unique_ptr<OutputFile> file);
+    ~TextWriter();
+
+    void Write(std::string_view text);
+    void Write(char ch);
+    void WriteLine(std::string_view text = {});
+    // Writes what is buffered; throws IoError when that fails.
+    void Flush();
+    // Flushes and closes; false when the close failed.
+    bool Close();
+
+private:
+    std::unique_ptr<OutputFile> file_;
+    std::string buffer_;
+};
+
+}  // namespace vexa

@@ -1,0 +1,71 @@
+#include "common/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/run_failure.h"
+
+namespace vexa {
+namespace {
+
+std::vector<std::string> Lines(MemoryFileSystem& fs, const std::string& contents, std::size_t keep = 1000) {
+    fs.AddFile("IN", contents);
+    LineReader reader(fs.OpenRead("IN"));
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.ReadLine(line, keep)) lines.push_back(line);
+    return lines;
+}
+
+TEST(LineReader, TakesLfCrLfAndLoneCrAsLineEnds) {
+    MemoryFileSystem fs;
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Lines(fs, ""), V{});
+    EXPECT_EQ(Lines(fs, "\n"), V{""});
+    EXPECT_EQ(Lines(fs, "a\nb\r\nc\rd"), (V{"a", "b", "c", "d"}));
+    EXPECT_EQ(Lines(fs, "a\r\r\nb\n\n"), (V{"a", "", "b", ""}));
+    EXPECT_EQ(Lines(fs, std::string("x\0y\n", 4)), V{std::string("x\0y", 3)});
+}
+
+TEST(LineReader, KeepsTheFirstCharactersOfALongLine) {
+    MemoryFileSystem fs;
+    const std::string longLine(100000, 'q');
+    const auto lines = Lines(fs, longLine + "\r\nnext", 255);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], std::string(255, 'q'));
+    EXPECT_EQ(lines[1], "next");
+}
+
+TEST(TextWriter, EndsLinesWithCrLf) {
+    MemoryFileSystem fs;
+    TextWriter writer(fs.Create("OUT"));
+    writer.WriteLine("one");
+    writer.Write("tw");
+    writer.Write('o');
+    writer.WriteLine();
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(fs.Contents("OUT"), "one\r\ntwo\r\n");
+}
+
+TEST(TextWriter, FailedWriteAndFailedCloseAreReported) {
+    MemoryFileSystem fs;
+    fs.SetWriteLimit(10);
+    TextWriter full(fs.Create("FULL"));
+    EXPECT_THROW(
+        {
+            full.WriteLine(std::string(200000, 'a'));
+            full.Close();
+        },
+        IoError);
+
+    MemoryFileSystem closing;
+    closing.SetCloseFails(true);
+    TextWriter writer(closing.Create("OUT"));
+    writer.WriteLine("x");
+    EXPECT_FALSE(writer.Close());
+}
+
+}  // namespace
+}  // namespace vexa
