@@ -1,0 +1,212 @@
+#include "source_line.h"
+
+#include <algorithm>
+
+namespace vexa {
+
+namespace {
+
+constexpr char kQuote = '\'';
+
+bool IsLetter(char upper) { return upper >= 'A' && upper <= 'Z'; }
+bool IsDecimalDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsNamePart(char upper) { return IsLetter(upper) || IsDecimalDigit(upper) || upper == '?' || upper == '_'; }
+
+}  // namespace
+
+void ConsoleLog::EnsureConsoleLineStart() {
+    if (!consoleAtLineStart) console.Write('\n');
+    consoleAtLineStart = true;
+}
+
+void AppendMarker(std::string& out, std::string_view line, int column, int number) {
+    for (int position = 1; position < column; ++position) {
+        const char ch = position <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(position - 1)] : ' ';
+        out.push_back(IsBlankCharacter(ch) ? ch : ' ');
+    }
+    out.append("^ ");
+    out.append(std::to_string(number));
+}
+
+SourceLine::SourceLine(const ScannerOptions& options, ConsoleLog& log) : options_(options), log_(log) { Load({}); }
+
+void SourceLine::Load(std::string_view line) {
+    text_.Assign(line.substr(0, std::min<std::size_t>(line.size(), kLineCapacity - 1)));
+    text_.Append(kEndMark);
+    cursor_ = 1;
+    errorColumn_ = 0;
+}
+
+void SourceLine::SetCursor(int position) { cursor_ = std::clamp(position, 1, text_.Length()); }
+
+char SourceLine::At(int position) const { return position >= text_.Length() ? kEndMark : text_.At(position); }
+
+bool SourceLine::IsBlank() const { return IsBlankCharacter(Current()); }
+
+bool SourceLine::IsStatementEnd() const { return AtEndMark() || Current() == ';'; }
+
+bool SourceLine::IsDigit() const { return !AtEndMark() && IsDecimalDigit(Current()); }
+
+void SourceLine::SkipBlanks() {
+    while (IsBlank()) ++cursor_;
+}
+
+bool SourceLine::Accept(char ch) {
+    if (AtEndMark() || Current() != ch) return false;
+    ++cursor_;
+    return true;
+}
+
+bool SourceLine::IsNameStart(char upper) const {
+    return IsLetter(upper) || (options_.extendedNames && (upper == '?' || upper == '_'));
+}
+
+void SourceLine::ReadName() {
+    numericLocalName = false;
+    nameStart = cursor_;
+    name.Clear();
+    char ch = ToUpperCharacter(Current());
+    if (!AtEndMark() && IsNameStart(ch)) {
+        // A name longer than the name capacity is cut, but the cursor moves
+        // past all of it.
+        do {
+            name.Append(ch);
+            ++cursor_;
+            ch = ToUpperCharacter(Current());
+        } while (!AtEndMark() && IsNamePart(ch));
+    } else if (options_.extendedNames && IsDecimalDigit(ch)) {
+        // Numeric local labels: "1$" or "12$"; the cursor stops on the "$".
+        if (At(cursor_ + 1) == '$') {
+            name.Append(ch);
+            cursor_ += 1;
+            numericLocalName = true;
+        } else if (IsDecimalDigit(At(cursor_ + 1)) && At(cursor_ + 2) == '$') {
+            name.Append(ch);
+            name.Append(At(cursor_ + 1));
+            cursor_ += 2;
+            numericLocalName = true;
+        }
+    }
+    nameEnd = cursor_;
+}
+
+bool SourceLine::StepOverQuoted() {
+    ++cursor_;  // the quote
+    if (AtEndMark()) return false;
+    ++cursor_;  // the character it carries, whatever it is
+    if (!options_.singleCharacterQuotes && !AtEndMark() && Current() == kQuote) ++cursor_;
+    return true;
+}
+
+void SourceLine::ReadOperand() {
+    const int start = cursor_;
+    while (!IsStatementEnd() && !IsComma()) {
+        if (Current() == kQuote) {
+            if (!StepOverQuoted()) {
+                if (options_.singleCharacterQuotes) ReportError(kUnterminatedConstant);
+                break;
+            }
+        } else if (IsBlank() && BlankEndsOperand()) {
+            break;
+        } else {
+            ++cursor_;
+        }
+    }
+    operand.Assign(text_.View().substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(cursor_ - start)));
+    // Upper case, except the character right after each quote.
+    for (int position = 1; position <= operand.Length(); ++position) {
+        const char ch = operand.At(position);
+        if (ch == kQuote) {
+            ++position;
+        } else {
+            operand.SetAt(position, ToUpperCharacter(ch));
+        }
+    }
+}
+
+bool SourceLine::SkipSeparator() {
+    SkipBlanks();
+    const bool comma = Accept(',');
+    SkipBlanks();
+    return comma;
+}
+
+void SourceLine::SkipToStatementEnd() {
+    while (!IsStatementEnd()) {
+        if (Current() == kQuote) {
+            if (!StepOverQuoted()) {
+                ReportError(kUnterminatedConstant);
+                return;
+            }
+        } else {
+            ++cursor_;
+        }
+    }
+}
+
+void SourceLine::RequireBlank() {
+    if (!IsBlank()) ReportError(kBlankExpected);
+    SkipBlanks();
+}
+
+namespace {
+
+// Deletes `count` characters at `position` and inserts `insertion` there, in
+// a text whose last character is the end mark; the end mark stays last and
+// the text is cut in front of it.
+void Splice(BoundedText& text, int position, int count, std::string_view insertion) {
+    const int endMark = text.Length();
+    position = std::clamp(position, 1, endMark);
+    count = std::clamp(count, 0, endMark - position);
+    text.Truncate(endMark - 1);
+    text.Delete(position, count);
+    text.Insert(position, insertion);
+    text.Truncate(SourceLine::kLineCapacity - 1);
+    text.Append(SourceLine::kEndMark);
+}
+
+int LengthOf(std::string_view text) { return static_cast<int>(text.size()); }
+
+}  // namespace
+
+void SourceLine::ReplaceName(int count, std::string_view replacement) {
+    Splice(text_, nameStart, count, replacement);
+    SetCursor(cursor_ + LengthOf(replacement) - count);
+}
+
+void SourceLine::ReplaceSpan(int position, std::string_view replacement) {
+    Splice(text_, position, cursor_ - position, replacement);
+    SetCursor(position + LengthOf(replacement));
+}
+
+void SourceLine::InsertText(int position, std::string_view insertion) {
+    Splice(text_, position, 0, insertion);
+    SetCursor(cursor_ >= position ? cursor_ + LengthOf(insertion) : cursor_);
+}
+
+void SourceLine::DeleteText(int position, int count) {
+    position = std::max(position, 1);
+    count = std::clamp(count, 0, std::max(text_.Length() - position, 0));
+    Splice(text_, position, count, {});
+    if (cursor_ > position) SetCursor(cursor_ - std::min(count, cursor_ - position));
+}
+
+void SourceLine::SetChar(int position, char ch) {
+    if (position >= 1 && position < text_.Length()) text_.SetAt(position, ch);
+}
+
+void SourceLine::ReportError(int number) {
+    if (errorColumn_ != 0) return;
+    errorText_.Assign(Statement());
+    errorColumn_ = cursor_;
+    errorNumber_ = number;
+    ++log_.errorCount;
+    log_.EnsureConsoleLineStart();
+    display_.assign(errorText_.View());
+    display_.push_back('\n');
+    AppendMarker(display_, errorText_.View(), errorColumn_, errorNumber_);
+    display_.push_back('\n');
+    log_.console.Write(display_);
+}
+
+}  // namespace vexa

@@ -1,0 +1,92 @@
+// The driver shared by both translators: banner, file names from the command
+// line or from prompts, the line loop that hands each statement to the
+// program's own translation, error markers in the output, the end report.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/bounded_text.h"
+#include "common/console.h"
+#include "common/file_system.h"
+#include "common/text_file.h"
+#include "source_line.h"
+
+namespace vexa {
+
+// What a program tells the driver about itself.
+struct TranslatorOptions {
+    std::string_view title;        // the title line of the banner
+    std::string_view purpose;      // the first line after it
+    std::string_view purposeMore;  // the second line after it
+    std::string_view usage;        // the usage line
+    std::string_view closingText;  // written after the end report (after an empty line); empty for none
+    ScannerOptions scanner;
+};
+
+// The files, counters and flags of one translation run.
+struct TranslationRun {
+    static constexpr int kNameCapacity = 80;
+    static constexpr int kProgressStep = 100;
+
+    std::unique_ptr<LineReader> input;
+    std::unique_ptr<TextWriter> output;
+    long long sourceLines = 0;
+    int progressCount = 0;
+    bool echoInput = false;
+    bool aborted = false;
+    // Set before each line is translated; a translation that wrote the
+    // line's content itself clears it.
+    bool writeLine = true;
+    BoundedText inputName{kNameCapacity};
+    BoundedText outputName{kNameCapacity};
+};
+
+// Everything a run works on, handed to the program's translation steps.
+class TranslationContext {
+public:
+    TranslationContext(const ScannerOptions& scanner, Console& console) : log(console), line(scanner, log) {}
+
+    // Writes a whole line to the output, in front of the current line.
+    void WriteOutputLine(std::string_view text) { run.output->WriteLine(text); }
+
+    ConsoleLog log;
+    SourceLine line;
+    TranslationRun run;
+};
+
+// The program's own part of a translator.
+class LineTranslator {
+public:
+    virtual ~LineTranslator() = default;
+    // Runs once before the first line is read: header lines of the output,
+    // the program's flags.
+    virtual void HeaderStep(TranslationContext&) {}
+    // Translates the statement of one line in place; called with the cursor
+    // on the first non-blank character of a line that is neither empty nor a
+    // comment line.
+    virtual void TranslateLine(TranslationContext& context) = 0;
+};
+
+// Error 46: text is left between the translated statement and its comment.
+constexpr int kTextLeftInStatement = 46;
+
+// Takes the two names from the arguments or from prompts and opens both
+// files; sets aborted when the user gives up with an empty answer. Throws
+// InputEnded when standard input ends while a name is still needed.
+void OpenFiles(TranslationContext& context, const std::vector<std::string>& arguments, FileSystem& files);
+
+// Reports error 46 when anything but blanks is left of the statement.
+void CheckStatementEnd(SourceLine& line);
+
+// The line loop: reads every input line, translates it and writes it with
+// its error marker.
+void TranslateLines(TranslationContext& context, LineTranslator& translator);
+
+// A whole run; returns the exit status.
+int RunTranslator(const TranslatorOptions& options, LineTranslator& translator,
+                  const std::vector<std::string>& arguments, Console& console, FileSystem& files);
+
+}  // namespace vexa
