@@ -1,0 +1,42 @@
+#include "translate/dialect/dialect_translator.h"
+
+#include "translate/dialect/instruction_translation.h"
+#include "translate/frame/translator_driver.h"
+
+namespace vexa {
+
+namespace {
+
+class DialectTranslator : public LineTranslator {
+public:
+    // No header line; the listing starts closed.
+    void HeaderStep(TranslationContext&) override { state_ = {}; }
+    void TranslateLine(TranslationContext& context) override { dialect::TranslateLine(context, state_); }
+
+private:
+    dialect::DialectState state_;
+};
+
+TranslatorOptions DialectOptions() {
+    TranslatorOptions options;
+    options.title = "Z80_NUMO   4-VIII-1989";
+    options.purpose = "Translates a Z80 LOAD VEXA source to a Z80 MOVE VEXA source";
+    options.purposeMore = "Attention: PELTOX .BASE default is 10!";
+    options.usage = "Z80_NUMO input_file output_file";
+    options.closingText = "End of Z80_NUMO";
+    // Names may begin with "?" or "_", 1$ and 12$ are local labels, a quote
+    // carries exactly one character, and a blank always ends an operand.
+    options.scanner.extendedNames = true;
+    options.scanner.singleCharacterQuotes = true;
+    options.scanner.blankAlwaysEndsOperand = true;
+    return options;
+}
+
+}  // namespace
+
+int RunDialectTranslator(const std::vector<std::string>& arguments, Console& console, FileSystem& files) {
+    DialectTranslator translator;
+    return RunTranslator(DialectOptions(), translator, arguments, console, files);
+}
+
+}  // namespace vexa
