@@ -24,11 +24,7 @@ TranslatorOptions DialectOptions() {
     options.purposeMore = "Attention: PELTOX .BASE default is 10!";
     options.usage = "Z80_NUMO input_file output_file";
     options.closingText = "End of Z80_NUMO";
-    // Names may begin with "?" or "_", 1$ and 12$ are local labels, a quote
-    // carries exactly one character, and a blank always ends an operand.
-    options.scanner.extendedNames = true;
-    options.scanner.singleCharacterQuotes = true;
-    options.scanner.blankAlwaysEndsOperand = true;
+    options.scanner = dialect::dialectScanner;
     return options;
 }
 

@@ -8,6 +8,15 @@
 
 namespace vexa::dialect {
 
+// The scanner of this dialect: names may begin with "?" or "_", 1$ and 12$
+// are local labels, a quote carries exactly one character, and a blank always
+// ends an operand.
+constexpr ScannerOptions dialectScanner{
+    .extendedNames = true,
+    .singleCharacterQuotes = true,
+    .blankAlwaysEndsOperand = true,
+};
+
 // The run-wide state of the dialect translation.
 struct DialectState {
     // Set by the first listing directive and kept for the rest of the run:

@@ -64,6 +64,19 @@ TEST(Instructions, ReversedPairs) {
     ExpectTranslations(cases);
 }
 
+TEST(Instructions, AQuoteCarriesOneCharacterAndABlankEndsAnOperand) {
+    const Case cases[] = {
+        {"LOAD A,',", "MOVE \",\",A"},          // a quoted comma does not end the operand
+        {"LOAD A,';", "MOVE \";\",A"},          // nor does a quoted semicolon start a comment
+        {"LOAD A,''", "MOVE \"'\",A"},
+        {"LOAD A,' ", "MOVE \" \",A"},
+        {"LOAD A,'b'", "MOVE \"b\"',A", 2, 11},  // no closing quote: the second one is a constant of its own
+        {"LOAD A,B C", "MOVE B,A C", 46, 10},
+        {"LOAD A,(IX) +2", "MOVE {IX},A +2", 46, 13},
+    };
+    ExpectTranslations(cases);
+}
+
 TEST(Instructions, ExchangeBitAndDigitRotate) {
     const Case cases[] = {
         {"EX DE,HL", "EX DE,HL"},
