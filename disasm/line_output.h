@@ -1,0 +1,65 @@
+// The pass driver and the lines it writes: the record of one output line,
+// the sequential reader of the code file, the hexadecimal formatter.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "common/bounded_text.h"
+#include "common/text_file.h"
+
+namespace vexa::disasm {
+
+struct RunContext;
+
+// The fields of one output line.
+struct LineRecord {
+    static constexpr int kMaxBytes = 8;
+    BoundedText mnemonic{60};
+    BoundedText condition{60};
+    BoundedText operand1{60};
+    BoundedText operand2{60};
+    BoundedText comment{60};
+    std::uint16_t lineAddress = 0;
+    int byteCount = 0;
+    std::array<std::uint8_t, kMaxBytes> codeBytes{};
+    BoundedText lineText{255};
+};
+
+// Reads the code file byte by byte, keeping the address of the next byte.
+struct CodeReader {
+    std::unique_ptr<ByteReader> file;
+    std::uint16_t currentAddress = 0;
+    std::uint8_t currentByte = 0;
+    std::uint16_t wordValue = 0;
+    // Bytes read since the start of the pass.
+    std::uint32_t offset = 0;
+
+    bool AtEnd() const { return !file || file->AtEnd(); }
+};
+
+// The address just after the bytes read so far. It is currentAddress, except
+// right after the byte at 16'FFFF (when the image reaches the top of memory
+// from below), where it is 65536 instead of 0.
+std::uint32_t PositionAfter(const RunContext& run);
+
+void ReadByte(RunContext& run);
+void ReadWord(RunContext& run);
+// Re-opens the code file at its first byte (fatal error 7 when it cannot).
+void ResetInput(RunContext& run);
+
+// Hexadecimal digits of a value: width code +-1 the low byte as two digits,
+// +-2 four digits; a negative code removes leading zeros (keeping one digit).
+// The text is also left in the run's hexText.
+const BoundedText& HexText(RunContext& run, std::uint32_t value, int widthCode);
+// The same digits without touching the run.
+BoundedText HexDigits(std::uint32_t value, int widthCode);
+
+// Builds lineText from the fields of the line record (with the listing
+// prefix when a listing is asked for).
+void AssembleLine(RunContext& run);
+
+void RunPasses(RunContext& run);
+
+}  // namespace vexa::disasm

@@ -1,0 +1,105 @@
+// The symbols: every address, number and port that an operand names becomes
+// a label text through ReferenceSymbol. Five lists, one per class, each in
+// ascending order of value; the label lines of the second pass walk the
+// address list with a cursor that never goes back.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "common/bounded_text.h"
+#include "common/console.h"
+
+namespace vexa::disasm {
+
+struct RunContext;
+
+enum class SymbolClass : int { Address = 0, Spare = 1, Offset = 2, Immediate = 3, Port = 4 };
+constexpr int kSymbolClassCount = 5;
+
+// Kind bits: what a reference is, fixed when the entry is created.
+constexpr std::uint8_t KindImmediate = 1;
+constexpr std::uint8_t KindTransfer = 2;
+constexpr std::uint8_t KindVariable = 4;
+constexpr std::uint8_t KindPathEnd = 8;
+
+// Mark bits: added later, never cleared.
+constexpr std::uint8_t MarkInImage = 1;
+constexpr std::uint8_t MarkTransferUsed = 2;
+constexpr std::uint8_t MarkUsed = 4;
+constexpr std::uint8_t MarkFollowed = 8;
+
+constexpr int kNoEntry = -1;
+
+struct SymbolEntry {
+    int next = kNoEntry;
+    int previous = kNoEntry;
+    // Up to 65536: the end of an image that reaches the top of memory.
+    std::uint32_t value = 0;
+    std::uint8_t width = 0;
+    std::uint8_t kind = 0;
+    std::uint8_t marks = 0;
+    std::uint16_t fromAddress = 0;
+};
+
+// The lists are linked entries in one pool; entry k (k < 5) is the head of
+// class k. Beside the links, each class keeps the first entry of every value
+// and the set of values present, and the address class keeps its entries by
+// (value, width, kind, and for transfers the source line), so that a
+// reference finds its place without walking a list.
+class SymbolTable {
+public:
+    static constexpr std::uint32_t kValueSlots = 65537;
+
+    void Create();
+    bool Created() const { return !entries_.empty(); }
+
+    SymbolEntry& Entry(int index) { return entries_[static_cast<std::size_t>(index)]; }
+    const SymbolEntry& Entry(int index) const { return entries_[static_cast<std::size_t>(index)]; }
+    int Head(SymbolClass cls) const { return static_cast<int>(cls); }
+    int First(SymbolClass cls) const { return Entry(Head(cls)).next; }
+    // First entry (in list order) of a value, or kNoEntry.
+    int FirstAt(SymbolClass cls, std::uint32_t value) const;
+
+    // Finds the entry as the uniqueness rules say, or kNoEntry.
+    int Find(SymbolClass cls, std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint16_t fromAddress) const;
+    // Creates an entry and links it where the list order says.
+    int Insert(SymbolClass cls, std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint8_t marks,
+               std::uint16_t fromAddress);
+
+    int scratchEntry = kNoEntry;
+    int currentEntry = kNoEntry;
+    BoundedText labelText{20};
+    long long symbolCount = 0;
+    int labelCursor = kNoEntry;
+
+private:
+    struct ClassIndex {
+        std::vector<int> firstAt;
+        std::set<std::uint32_t> values;
+        int last = kNoEntry;
+    };
+    static std::uint64_t Key(std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint16_t fromAddress);
+    void LinkAfter(ClassIndex& index, int previous, int entry);
+    void LinkBefore(int following, int entry);
+
+    std::vector<SymbolEntry> entries_;
+    std::vector<ClassIndex> index_;
+    std::unordered_map<std::uint64_t, int> addressKeys_;
+};
+
+void CreateSymbolTable(RunContext& run);
+void CreateScratchEntry(RunContext& run);
+// Records a reference and returns its label text.
+const BoundedText& ReferenceSymbol(RunContext& run, std::uint32_t value, int width, std::uint8_t kind,
+                                   std::uint8_t marks, SymbolClass cls);
+// Builds the label text of the current entry.
+const BoundedText& FormatLabel(RunContext& run, SymbolClass cls);
+void WriteLabelLine(RunContext& run, bool includeTransfers);
+bool HasLabelAt(RunContext& run, bool includeTransfers);
+// Two upper-case hexadecimal digits, high nibble first.
+void WriteHexByte(Console& console, std::uint8_t byte);
+
+}  // namespace vexa::disasm
