@@ -8,3 +8,7 @@ cd "$(dirname "$0")"
 # --- disassembler ---
 # --- Zilog translator ---
 # --- dialect translator ---
+echo "=== Z80_NUMO DEMO.VXL DEMO_MOVE ==="
+"$build/programs/Z80_NUMO" DEMO.VXL DEMO_MOVE
+echo "=== DEMO_MOVE.OUT ==="
+tr -d '\r' < DEMO_MOVE.OUT
