@@ -1,0 +1,129 @@
+// Directive rules of Zilog statements: data lists, texts and the end.
+#include <string>
+
+#include "operands.h"
+#include "statements.h"
+
+namespace vexa::zilog {
+
+namespace {
+
+constexpr char kQuote = '\'';
+constexpr char kDoubleQuote = '"';
+constexpr std::string_view kEndListLine = "\t.ENDLIST";
+constexpr std::string_view kByteListStart = "\t.8\t";
+
+}  // namespace
+
+void TranslateExpressionList(SourceLine& line) {
+    for (;;) {
+        const int start = line.Cursor();
+        line.ReadOperand();
+        BoundedText item = line.operand;
+        TranslateExpression(item);
+        line.ReplaceSpan(start, item.View());
+        line.SkipBlanks();
+        if (line.IsStatementEnd()) return;
+        // Items separated by blanks only get a comma in front of the next.
+        if (line.IsComma()) {
+            line.Advance();
+        } else {
+            line.InsertText(line.Cursor(), ",");
+        }
+        line.SkipBlanks();
+    }
+}
+
+void TranslateString(SourceLine& line) {
+    if (line.AtEndMark()) return;
+    const char delimiter = line.Current();
+    line.SetChar(line.Cursor(), kDoubleQuote);
+    line.Advance();
+    while (!line.AtEndMark() && line.Current() != delimiter) {
+        // A double quote inside the text stands doubled.
+        if (line.Current() == kDoubleQuote) line.InsertText(line.Cursor(), "\"");
+        line.Advance();
+    }
+    if (line.AtEndMark()) return;  // unterminated: runs to the end of the line
+    line.SetChar(line.Cursor(), kDoubleQuote);
+    line.Advance();
+}
+
+// The word is ".8" already. Items are expressions or quoted texts; a text
+// goes out as an ".ASCII" line of its own, the expressions around it as ".8"
+// lines.
+void TranslateByteList(TranslationContext& context, ZilogState& state) {
+    SourceLine& line = context.line;
+    line.blankEndsOperand = false;
+    int itemsEnd = line.Cursor();  // where the items converted so far end
+    bool pending = false;          // items converted but not yet written
+    for (;;) {
+        const bool quotedText = line.Current() == kQuote && line.At(line.Cursor() + 1) != SourceLine::kEndMark &&
+                                line.At(line.Cursor() + 2) != kQuote;
+        if (!quotedText) {
+            const int start = line.Cursor();
+            line.ReadOperand();
+            BoundedText item = line.operand;
+            TranslateExpression(item);
+            line.ReplaceSpan(start, item.View());
+            itemsEnd = line.Cursor();
+            pending = true;
+            if (!line.SkipSeparator()) break;
+            continue;
+        }
+
+        std::string ascii = "\t.ASCII\t\"";
+        int position = line.Cursor() + 1;
+        for (; position < line.EndMarkPosition() && line.At(position) != kQuote; ++position) {
+            if (line.At(position) == kDoubleQuote) ascii.push_back(kDoubleQuote);
+            ascii.push_back(line.At(position));
+        }
+        ascii.push_back(kDoubleQuote);
+        const bool closed = position < line.EndMarkPosition();
+
+        if (pending) {
+            // The line up to the items converted so far, without the comma
+            // after them.
+            if (line.At(itemsEnd) == ',') --itemsEnd;
+            context.WriteOutputLine(line.Statement().substr(0, static_cast<std::size_t>(itemsEnd)));
+        } else if (state.labelColon > 0) {
+            // The label goes out on its own line in front of the text.
+            context.WriteOutputLine(line.Statement().substr(0, static_cast<std::size_t>(state.labelColon)));
+        }
+        state.labelColon = 0;
+        pending = false;
+        context.WriteOutputLine(ascii);
+
+        line.DeleteText(1, closed ? position : position - 1);
+        line.InsertText(1, kByteListStart);
+        itemsEnd = static_cast<int>(kByteListStart.size()) + 1;
+        line.SetCursor(itemsEnd);
+        if (!line.SkipSeparator()) {
+            // The rest of the line has gone out already.
+            context.run.writeLine = false;
+            break;
+        }
+        line.ReplaceSpan(itemsEnd, "");
+    }
+    line.blankEndsOperand = true;
+}
+
+void TranslateEnd(TranslationContext& context, ZilogState& state) {
+    SourceLine& line = context.line;
+    if (state.listingOpen) context.WriteOutputLine(kEndListLine);
+    if (line.IsStatementEnd()) return;
+    // The start address goes out on a line of its own.
+    const int start = line.Cursor();
+    line.blankEndsOperand = false;
+    line.ReadOperand();
+    line.blankEndsOperand = true;
+    BoundedText address = line.operand;
+    TranslateExpression(address);
+    BoundedText startLine;
+    startLine.Append("\t.START\t");
+    startLine.Append(address.View());
+    context.WriteOutputLine(startLine.View());
+    line.ReplaceSpan(start, "");
+}
+
+}  // namespace vexa::zilog

@@ -1,0 +1,296 @@
+#include "operands.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "translate/frame/source_line.h"
+
+namespace vexa::zilog {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+struct CharacterRow {
+    char zilog;
+    std::string_view vexa;
+};
+
+// Operator characters; each is converted on its own.
+constexpr CharacterRow operatorTable[] = {
+    {'&', ".AND."},
+    {'^', ".OR."},
+    {'\\', ".NOT."},
+    {'=', ".EQ."},
+    {'>', ".GT."},
+    {'<', ".LT."},
+    {'$', "APC"},  // the location counter
+};
+static_assert(std::size(operatorTable) == 7);
+
+struct WordRow {
+    std::string_view zilog;
+    std::string_view vexa;
+};
+
+// Dotted operator words, all five characters long.
+constexpr std::size_t kDottedWordLength = 5;
+constexpr WordRow dottedWordTable[] = {
+    {".SHR.", ".SR."},
+    {".SHL.", ".SL."},
+    {".UGT.", ".HI."},
+    {".ULT.", ".LO."},
+};
+static_assert(std::size(dottedWordTable) == 4);
+
+// Sorted by the Zilog word; looked up by exact comparison.
+constexpr WordRow conditionTable[] = {
+    {"C", "CS"},
+    {"M", "MI"},
+    {"NC", "CC"},
+    {"NZ", "NE"},
+    {"P", "PL"},
+    {"Z", "EQ"},
+};
+static_assert(std::size(conditionTable) == 6);
+static_assert(std::is_sorted(std::begin(conditionTable), std::end(conditionTable),
+                             [](const WordRow& a, const WordRow& b) { return a.zilog < b.zilog; }));
+
+// Operand names that stay as written. Sorted.
+constexpr std::string_view registerTable[] = {
+    "A", "AF", "B", "BC", "C", "D", "DE", "E", "H", "HL", "I", "IX", "IY", "L", "R", "SP",
+};
+static_assert(std::size(registerTable) == 16);
+static_assert(std::is_sorted(std::begin(registerTable), std::end(registerTable)));
+
+// Register-indirect operands and what they become.
+constexpr WordRow indirectTable[] = {
+    {"(C)", "${C}"},
+    {"(HL)", "{HL}"},
+    {"(DE)", "{DE}"},
+    {"(BC)", "{BC}"},
+    {"(SP)", "{SP}"},
+};
+static_assert(std::size(indirectTable) == 5);
+
+constexpr char kQuote = '\'';
+constexpr char kDoubleQuote = '"';
+
+bool IsDecimal(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsHexadecimal(char ch) { return IsDecimal(ch) || (ch >= 'A' && ch <= 'F'); }
+bool IsOctal(char ch) { return ch >= '0' && ch <= '7'; }
+bool IsBinary(char ch) { return ch == '0' || ch == '1'; }
+
+// A character after a "B" or "D" that makes it a digit rather than a suffix.
+bool ContinuesNumber(char ch) { return IsHexadecimal(ch) || ch == 'H' || ch == 'O' || ch == 'Q' || ch == 'X'; }
+
+// Radix letters of the letter-quote-digits form, and the digits each takes.
+struct RadixLetterRow {
+    char letter;
+    std::string_view prefix;
+    bool (*isDigit)(char);
+};
+constexpr RadixLetterRow radixLetterTable[] = {
+    {'H', "16'", IsHexadecimal},
+    {'X', "16'", IsHexadecimal},
+    {'D', "10'", IsDecimal},
+    {'O', "8'", IsOctal},
+    {'Q', "8'", IsOctal},
+    {'B', "2'", IsBinary},
+};
+static_assert(std::size(radixLetterTable) == 6);
+
+template <typename Row, std::size_t N>
+const Row* FindSorted(const Row (&table)[N], std::string_view word) {
+    const Row* row = std::lower_bound(std::begin(table), std::end(table), word,
+                                      [](const Row& r, std::string_view w) { return r.zilog < w; });
+    return row != std::end(table) && row->zilog == word ? row : nullptr;
+}
+
+int LengthOf(std::string_view text) { return static_cast<int>(text.size()); }
+
+// Replaces `count` characters at a position by a text.
+void Replace(BoundedText& text, int position, int count, std::string_view replacement) {
+    text.Delete(position, count);
+    text.Insert(position, replacement);
+}
+
+// A number starting at `start` (a decimal digit); returns where the scan
+// goes on.
+int TranslateNumber(BoundedText& text, int start) {
+    int neededRadix = 2;
+    int position = start;
+    for (;; ++position) {
+        const char ch = text.At(position);
+        if (!IsHexadecimal(ch)) break;
+        const bool suffixFollows = !ContinuesNumber(text.At(position + 1));
+        if (ch == 'B' && neededRadix == 2 && suffixFollows) break;
+        if (ch == 'D' && neededRadix <= 10 && suffixFollows) break;
+        if (ch >= '2' && ch <= '7') {
+            neededRadix = std::max(neededRadix, 8);
+        } else if (ch == '8' || ch == '9') {
+            neededRadix = std::max(neededRadix, 10);
+        } else if (ch >= 'A' && ch <= 'F') {
+            neededRadix = 16;
+        }
+    }
+    const int digits = position - start;
+    std::string_view prefix;
+    switch (text.At(position)) {
+        case 'B':
+            if (neededRadix == 2) prefix = "2'";
+            break;
+        case 'O':
+        case 'Q':
+            if (neededRadix <= 8) prefix = "8'";
+            break;
+        case 'D':
+            if (neededRadix <= 10) prefix = "10'";
+            break;
+        case 'H':
+        case 'X':
+            prefix = "16'";
+            break;
+        default:
+            break;
+    }
+    if (prefix.empty()) return position;
+    text.Delete(position, 1);
+    text.Insert(start, prefix);
+    int next = position + LengthOf(prefix);
+    // A hexadecimal number loses one leading 0 that only kept it from
+    // starting with a letter.
+    if (prefix == "16'" && digits > 1 && text.At(start + LengthOf(prefix)) == '0') {
+        text.Delete(start + LengthOf(prefix), 1);
+        --next;
+    }
+    return next;
+}
+
+// A character constant at `position` (on its quote); returns where the scan
+// goes on.
+int TranslateCharacterConstant(BoundedText& text, int position) {
+    text.SetAt(position, kDoubleQuote);
+    int closing = position + 2;
+    if (text.At(position + 1) == kDoubleQuote) {
+        text.Insert(closing, std::string_view(&kDoubleQuote, 1));
+        ++closing;
+    }
+    if (closing > text.Length()) return closing;
+    text.SetAt(closing, kDoubleQuote);
+    return closing + 1;
+}
+
+// A letter-quote-digits number at `position` (on the letter); returns where
+// the scan goes on.
+int TranslateRadixLetter(BoundedText& text, int position) {
+    const char letter = text.At(position);
+    const char firstDigit = ToUpperCharacter(text.At(position + 2));
+    for (const RadixLetterRow& row : radixLetterTable) {
+        if (row.letter != letter) continue;
+        if (!row.isDigit(firstDigit)) break;
+        Replace(text, position, 2, row.prefix);
+        int next = position + LengthOf(row.prefix) + 1;  // past the first digit
+        while (next <= text.Length() && row.isDigit(text.At(next))) ++next;
+        return next;
+    }
+    return position + 1;
+}
+
+// The characters between the first `skipFront` and the last `skipBack`.
+std::string_view Inner(const BoundedText& text, int skipFront, int skipBack) {
+    const int length = std::max(text.Length() - skipFront - skipBack, 0);
+    return text.View().substr(static_cast<std::size_t>(std::min(skipFront, text.Length())), static_cast<std::size_t>(length));
+}
+
+bool IsParenthesised(const BoundedText& text) {
+    return text.Length() >= 3 && text.At(1) == '(' && text.At(text.Length()) == ')';
+}
+
+// text = prefix followed by the expression `inner` converted.
+void SetTranslated(BoundedText& text, std::string_view prefix, std::string_view inner) {
+    BoundedText expression(BoundedText::kMaxCapacity, inner);
+    TranslateExpression(expression);
+    text.Assign(prefix);
+    text.Append(expression.View());
+}
+
+}  // namespace
+
+void TranslateExpression(BoundedText& text) {
+    int position = 1;
+    while (position <= text.Length()) {
+        const char ch = text.At(position);
+        if (IsDecimal(ch)) {
+            position = TranslateNumber(text, position);
+            continue;
+        }
+        if (ch == kQuote) {
+            position = TranslateCharacterConstant(text, position);
+            continue;
+        }
+        const auto op = std::find_if(std::begin(operatorTable), std::end(operatorTable),
+                                     [ch](const CharacterRow& row) { return row.zilog == ch; });
+        if (op != std::end(operatorTable)) {
+            Replace(text, position, 1, op->vexa);
+            position += LengthOf(op->vexa);
+            continue;
+        }
+        if (ch == '.' && position + 4 <= text.Length()) {
+            const std::string_view word = text.View().substr(static_cast<std::size_t>(position - 1), kDottedWordLength);
+            const auto dotted = std::find_if(std::begin(dottedWordTable), std::end(dottedWordTable),
+                                             [word](const WordRow& row) { return row.zilog == word; });
+            if (dotted != std::end(dottedWordTable)) {
+                Replace(text, position, LengthOf(word), dotted->vexa);
+                position += LengthOf(dotted->vexa);
+            } else {
+                ++position;
+            }
+            continue;
+        }
+        if (text.At(position + 1) == kQuote) {
+            position = TranslateRadixLetter(text, position);
+            continue;
+        }
+        ++position;
+    }
+}
+
+void TranslateOperand(BoundedText& text) {
+    if (text.Empty()) return;
+    if (std::binary_search(std::begin(registerTable), std::end(registerTable), text.View())) return;
+    for (const WordRow& row : indirectTable) {
+        if (text == row.zilog) {
+            text.Assign(row.vexa);
+            return;
+        }
+    }
+    const std::string_view view = text.View();
+    if (view.size() >= 4 && view.substr(0, 3) == "(IX"sv) {
+        SetTranslated(text, "{IX}", Inner(text, 3, 1));
+    } else if (view.size() >= 4 && view.substr(0, 3) == "(IY"sv) {
+        SetTranslated(text, "{IY}", Inner(text, 3, 1));
+    } else if (IsParenthesised(text)) {
+        SetTranslated(text, "", Inner(text, 1, 1));
+    } else {
+        SetTranslated(text, "#", view);
+    }
+}
+
+void TranslatePort(BoundedText& text) {
+    if (text.Empty()) return;
+    if (text == "(C)") {
+        text.Assign("${C}");
+    } else if (IsParenthesised(text)) {
+        SetTranslated(text, "$", Inner(text, 1, 1));
+    } else {
+        TranslateExpression(text);
+    }
+}
+
+void TranslateCondition(BoundedText& text) {
+    if (const WordRow* row = FindSorted(conditionTable, text.View())) text.Assign(row->vexa);
+}
+
+}  // namespace vexa::zilog

@@ -1,0 +1,151 @@
+// The mnemonic and directive words of Zilog sources and what becomes of
+// them. One row per word, sorted by the Zilog word, looked up by exact
+// comparison with the upper-cased word.
+#pragma once
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+namespace vexa::zilog {
+
+// How the operands of a statement are rewritten once its word is replaced.
+enum class StatementRule {
+    WordOnly,              // no operands; a VEXA form with a tab writes the implied operand
+    SwappedPair,           // destination,source -> source,destination
+    AccumulatorOperation,  // operand -> operand,implied destination
+    SingleOperand,
+    Rotation,              // as SingleOperand; a "Z" in front of the mnemonic for register A
+    BitOperation,          // bit,operand -> operand:#bit
+    ExpressionOperand,     // an expression, no "#"
+    Multiply,              // rr -> r,r,rr
+    Exchange,
+    Input,
+    Output,
+    JumpOrCall,            // condition after a comma, a tab, the target prefix and the target
+    ConditionalReturn,
+    InterruptMode,         // IM n -> IMn and a tab
+    DecrementJump,         // DJNZ target -> DJ,NE tab B,target
+    SkipToStatementEnd,    // the operands stay as typed
+    ByteList,              // DB: expressions, and quoted texts on lines of their own
+    ExpressionList,
+    ExpressionListWithBlanks,  // as ExpressionList, items may hold blanks
+    String,
+    End,
+};
+
+struct StatementRow {
+    std::string_view zilog;
+    // The replacing word; empty when the word stays as written.
+    std::string_view vexa;
+    StatementRule rule;
+    // The implied destination (AccumulatorOperation) or the target prefix
+    // (JumpOrCall).
+    std::string_view detail = {};
+};
+
+using enum StatementRule;
+
+constexpr StatementRow statementTable[] = {
+    {"ADC", "ADDC", SwappedPair},
+    {"ADD", "ADD", SwappedPair},
+    {"AND", "AND", AccumulatorOperation, "A"},
+    {"ASEG", "; ASEG", SkipToStatementEnd},      // directive: the statement becomes a comment
+    {"BIT", "TEST", BitOperation},
+    {"CALL", "CALL", JumpOrCall, ""},
+    {"CCF", "NOTC", WordOnly},
+    {"COND", ".IF", ExpressionOperand},          // directive
+    {"CP", "COMP", AccumulatorOperation, "A"},
+    {"CPD", "", WordOnly},
+    {"CPDR", "", WordOnly},
+    {"CPI", "", WordOnly},
+    {"CPIR", "", WordOnly},
+    {"CPL", "NOT\tA", WordOnly},
+    {"DAA", "DAA\tA", WordOnly},
+    {"DB", ".8", ByteList},                      // directive
+    {"DEC", "DEC", SingleOperand},
+    {"DEFB", ".8", ExpressionList},              // directive
+    {"DEFM", ".ASCII", String},                  // directive
+    {"DEFS", ".BLK.8", ExpressionOperand},       // directive
+    {"DEFW", ".16", ExpressionList},             // directive
+    {"DI", "IOFF", WordOnly},
+    {"DJNZ", "", DecrementJump},
+    {"DS", ".BLK.8", ExpressionOperand},         // directive
+    {"DW", ".16", ExpressionListWithBlanks},     // directive
+    {"EI", "ION", WordOnly},
+    {"END", ".END", End},                        // directive
+    {"ENDC", ".ENDIF", SkipToStatementEnd},      // directive
+    {"ENDM", ".ENDMACRO", SkipToStatementEnd},   // directive
+    {"EX", "EX", Exchange},
+    {"EXX", "EX\tBL", WordOnly},
+    {"HALT", "WAIT", WordOnly},
+    {"IM", "", InterruptMode},
+    {"IN", "MOVE", Input},
+    {"IN0", "MOVE", Input},
+    {"INC", "INC", SingleOperand},
+    {"IND", "", WordOnly},
+    {"INDR", "", WordOnly},
+    {"INI", "", WordOnly},
+    {"INIR", "", WordOnly},
+    {"JP", "JUMP", JumpOrCall, ""},
+    {"JR", "JUMP", JumpOrCall, "R8^"},
+    {"LD", "MOVE", SwappedPair},
+    {"LDD", "", WordOnly},
+    {"LDDR", "", WordOnly},
+    {"LDI", "", WordOnly},
+    {"LDIR", "", WordOnly},
+    {"MACRO", ".MACRO", SkipToStatementEnd},     // directive: the parameters stay as typed
+    {"MLT", "MUL", Multiply},
+    {"NEG", "NEG\tA", WordOnly},
+    {"NOP", "", WordOnly},
+    {"OR", "OR", AccumulatorOperation, "A"},
+    {"ORG", ".LOC", ExpressionOperand},          // directive
+    {"OTDM", "OUTDM", WordOnly},
+    {"OTDMR", "OUTDMR", WordOnly},
+    {"OTDR", "OUTDR", WordOnly},
+    {"OTIM", "OUTIM", WordOnly},
+    {"OTIMR", "OUTIMR", WordOnly},
+    {"OTIR", "OUTIR", WordOnly},
+    {"OUT", "MOVE", Output},
+    {"OUT0", "MOVE", Output},
+    {"OUTD", "", WordOnly},
+    {"OUTI", "", WordOnly},
+    {"POP", "POP", SingleOperand},
+    {"PUSH", "PUSH", SingleOperand},
+    {"RES", "CLR", BitOperation},
+    {"RET", "RET", ConditionalReturn},
+    {"RL", "RLC", Rotation},
+    {"RLA", "RLC\tA", WordOnly},
+    {"RLC", "RL", Rotation},
+    {"RLCA", "RL\tA", WordOnly},
+    {"RLD", "RLD\tA{HL}", WordOnly},
+    {"RR", "RRC", Rotation},
+    {"RRA", "RRC\tA", WordOnly},
+    {"RRC", "RR", Rotation},
+    {"RRCA", "RR\tA", WordOnly},
+    {"RRD", "RRD\tA{HL}", WordOnly},
+    {"RST", "RST", ExpressionOperand},
+    {"SBC", "SUBC", SwappedPair},
+    {"SCF", "SETC", WordOnly},
+    {"SET", "SET", BitOperation},
+    {"SLA", "SL", SingleOperand},
+    {"SLP", "SLEEP", WordOnly},
+    {"SRA", "ASR", SingleOperand},
+    {"SRL", "SR", SingleOperand},
+    {"SUB", "SUB", AccumulatorOperation, "A"},
+    {"TST", "TEST", AccumulatorOperation, "A"},
+    {"TSTIO", "TEST", AccumulatorOperation, "${C}"},
+    {"XOR", "XOR", AccumulatorOperation, "A"},
+};
+static_assert(std::size(statementTable) == 89);
+static_assert(std::is_sorted(std::begin(statementTable), std::end(statementTable),
+                             [](const StatementRow& a, const StatementRow& b) { return a.zilog < b.zilog; }));
+
+// The row of a word, or nothing.
+constexpr const StatementRow* FindStatement(std::string_view word) {
+    const StatementRow* row = std::lower_bound(std::begin(statementTable), std::end(statementTable), word,
+                                               [](const StatementRow& r, std::string_view w) { return r.zilog < w; });
+    return row != std::end(statementTable) && row->zilog == word ? row : nullptr;
+}
+
+}  // namespace vexa::zilog

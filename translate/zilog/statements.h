@@ -1,0 +1,31 @@
+// Zilog statements: the mnemonic or directive word is replaced by its VEXA
+// word and the operands are rewritten by the word's rule, in place in the
+// current line.
+#pragma once
+
+#include "translate/frame/translator_driver.h"
+
+namespace vexa::zilog {
+
+// What the Zilog translation keeps beyond one statement.
+struct ZilogState {
+    // Set by the first listing control line; from then on every listing
+    // control line and the end statement first close the open section.
+    bool listingOpen = false;
+    // Position of the colon that ends the label of the current line; 0 when
+    // the line has no label (or it has been written already).
+    int labelColon = 0;
+};
+
+// Translates the statement whose word is in `name`, with the cursor just
+// after the word. A word found in no table leaves the line unchanged.
+void TranslateStatement(TranslationContext& context, ZilogState& state);
+
+// Directive rules.
+void TranslateExpressionOperand(SourceLine& line);
+void TranslateExpressionList(SourceLine& line);
+void TranslateString(SourceLine& line);
+void TranslateByteList(TranslationContext& context, ZilogState& state);
+void TranslateEnd(TranslationContext& context, ZilogState& state);
+
+}  // namespace vexa::zilog
