@@ -88,25 +88,39 @@ int main(int argc, char** argv) {
     const std::string zilog = (programs / "Z80_VEXA").string();
     const std::string dialect = (programs / "Z80_NUMO").string();
 
+    // The inputs are generated in a child process, so that this process stays
+    // small: a child forked from it starts with its resident pages, and
+    // those would count in every program's peak.
+    const pid_t generator = fork();
+    if (generator == 0) {
+        for (std::size_t size : {16384u, 32768u, 65536u}) {
+            WriteFile(work / ("RANDOM" + std::to_string(size / 1024) + ".BIN"), RandomImage(size, 1));
+        }
+        WriteFile(work / "CODE.BIN", CodeImage(2));
+        for (std::size_t lines : {250000u, 500000u, 1000000u}) {
+            WriteFile(work / ("ZILOG" + std::to_string(lines / 1000) + ".INP"), ZilogSource(lines, 3));
+        }
+        WriteFile(work / "LOAD.INP", LoadDialectSource(1000000, 4));
+        _exit(0);
+    }
+    int generated = 0;
+    waitpid(generator, &generated, 0);
+
     std::vector<Workload> workloads;
     for (std::size_t size : {16384u, 32768u, 65536u}) {
         const std::string name = "RANDOM" + std::to_string(size / 1024);
-        WriteFile(work / (name + ".BIN"), RandomImage(size, 1));
         workloads.push_back({"disassemble random " + std::to_string(size / 1024) + " KiB", disassembler,
                              {name, "/C:Z,8,0,N,N"}, static_cast<double>(size), "bytes"});
     }
-    WriteFile(work / "CODE.BIN", CodeImage(2));
     workloads.push_back({"disassemble code 64 KiB, all", disassembler, {"CODE", "/C:Z,8,0,N,N"}, 65536, "bytes"});
     workloads.push_back({"disassemble code 64 KiB, areas", disassembler, {"CODE", "/C:Z,8,0,N,Y"}, 65536, "bytes"});
     workloads.push_back(
         {"disassemble code 64 KiB, areas, listing", disassembler, {"CODE", "CODE/L", "/C:Z,8,0,N,Y"}, 65536, "bytes"});
     for (std::size_t lines : {250000u, 500000u, 1000000u}) {
         const std::string name = "ZILOG" + std::to_string(lines / 1000) + ".INP";
-        WriteFile(work / name, ZilogSource(lines, 3));
         workloads.push_back({"translate Zilog " + std::to_string(lines / 1000) + "k lines", zilog,
                              {name, "ZILOG.OUT"}, static_cast<double>(lines), "lines"});
     }
-    WriteFile(work / "LOAD.INP", LoadDialectSource(1000000, 4));
     workloads.push_back({"translate LOAD dialect 1000k lines", dialect, {"LOAD.INP", "MOVE.OUT"}, 1000000, "lines"});
 
     std::printf("%-42s %12s %16s %12s %s\n", "workload", "median ms", "throughput", "peak MiB", "status");
