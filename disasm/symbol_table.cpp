@@ -39,7 +39,6 @@ void SymbolTable::Create() {
     entries_.assign(kSymbolClassCount + 1, SymbolEntry{});
     index_.assign(kSymbolClassCount, ClassIndex{});
     for (int cls = 0; cls < kSymbolClassCount; ++cls) {
-        index_[static_cast<std::size_t>(cls)].firstAt.assign(kValueSlots, kNoEntry);
         index_[static_cast<std::size_t>(cls)].last = cls;
     }
     addressKeys_.clear();
@@ -49,8 +48,9 @@ void SymbolTable::Create() {
 }
 
 int SymbolTable::FirstAt(SymbolClass cls, std::uint32_t value) const {
-    if (value >= kValueSlots) return kNoEntry;
-    return index_[static_cast<std::size_t>(cls)].firstAt[value];
+    const auto& firstAt = index_[static_cast<std::size_t>(cls)].firstAt;
+    const auto found = firstAt.find(value);
+    return found == firstAt.end() ? kNoEntry : found->second;
 }
 
 std::uint64_t SymbolTable::Key(std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint16_t fromAddress) {
@@ -97,7 +97,7 @@ int SymbolTable::Insert(SymbolClass cls, std::uint32_t value, std::uint8_t width
     const int entry = static_cast<int>(entries_.size());
     entries_.push_back(created);
 
-    const int first = index.firstAt[value];
+    const int first = FirstAt(cls, value);
     if (first != kNoEntry) {
         // A new variant of a value goes in front of the entries of that value,
         // except when they begin the list: then directly after the first of them.

@@ -51,8 +51,6 @@ struct SymbolEntry {
 // reference finds its place without walking a list.
 class SymbolTable {
 public:
-    static constexpr std::uint32_t kValueSlots = 65537;
-
     void Create();
     bool Created() const { return !entries_.empty(); }
 
@@ -77,7 +75,7 @@ public:
 
 private:
     struct ClassIndex {
-        std::vector<int> firstAt;
+        std::unordered_map<std::uint32_t, int> firstAt;
         std::set<std::uint32_t> values;
         int last = kNoEntry;
     };

@@ -1,0 +1,97 @@
+// Decoding cases beyond the exhaustive table: debugger mode, 16-bit I/O, an
+// image that ends inside an instruction, and the references an instruction makes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "disasm/decoder.h"
+#include "disasm/symbol_table.h"
+#include "test_support.h"
+
+namespace vexa::disasm::testing {
+namespace {
+
+struct DecodeCase {
+    std::vector<std::uint8_t> bytes;
+    DecodeSetting setting;
+    int length;
+    const char* text;
+};
+
+const DecodeCase kCases[] = {
+    {{0x18, 0xFE}, {'Z', false, true, 0x100}, 2, "|JUMP|R8^APC+16'0|; 16'100"},
+    {{0x10, 0xF0}, {'Z', false, true, 0x110}, 2, "|DJ,NE|B,R8^APC-16'E|; 16'102"},
+    {{0x38, 0x7F}, {'Z', false, true, 0x100}, 2, "|JUMP,CS|R8^APC+16'81|; 16'181"},
+    {{0x20, 0x80}, {'Z', false, true, 0x100}, 2, "|JUMP,NE|R8^APC-16'7E|; 16'82"},
+    {{0x18, 0xFE}, {'Z', false, false, 0x100}, 2, "|JUMP|R8^A_100"},
+    {{0x18, 0x01}, {'Z', false, false, 0xFFFD}, 2, "|JUMP|R8^A_0"},
+    {{0xDD, 0x34, 0xFB}, {'Z', false, true, 0x100}, 3, "|INC|{IX}+(-16'5)"},
+    {{0x3A, 0x00, 0xC0}, {'Z', false, true, 0x100}, 3, "|MOVE|16'C000,A"},
+    {{0xDB, 0x10}, {'Z', true, false, 0x100}, 2, "|MOVE|${A}P_10,A"},
+    {{0xD3, 0x10}, {'H', true, false, 0x100}, 2, "|MOVE|A,${A}P_10"},
+    {{0xED, 0x78}, {'Z', true, false, 0x100}, 2, "|MOVE|${BC},A"},
+    {{0xED, 0x70}, {'H', true, false, 0x100}, 2, "|TEST|${BC}"},
+    {{0xED, 0x74, 0x05}, {'H', true, false, 0x100}, 3, "|TEST|#I_5,${BC}"},
+    {{0xED, 0x38, 0x05}, {'H', true, false, 0x100}, 3, "|MOVE|$P_5,A"},
+    {{0xC3, 0x34}, {}, 2, "|JUMP|16^A_34"},
+    {{0xDD}, {}, 1, "|.8|16'DD"},
+    {{0xDD, 0xCB, 0x05}, {}, 3, "|.8|16'DD,16'CB,16'5"},
+    {{0xED}, {}, 1, "|.8|16'ED"},
+    {{0xCB}, {}, 1, "|RL|B"},
+    {{0x3E}, {}, 1, "|MOVE|#I_0,A"},
+};
+
+TEST(Decoder, SpecialCases) {
+    for (const DecodeCase& c : kCases) {
+        const Decoded decoded = DecodeOne(c.bytes, c.setting);
+        EXPECT_EQ(decoded.length, c.length) << c.text;
+        EXPECT_EQ(decoded.text, c.text);
+    }
+}
+
+// The address list (in its order of values) after decoding one instruction at
+// 16'100 in the first pass,
+// as "kind:value/from" items.
+std::string References(const std::vector<std::uint8_t>& bytes, std::uint16_t address = 0x100) {
+    std::istringstream in;
+    std::ostringstream out;
+    Console console(in, out);
+    MemoryFileSystem files;
+    files.AddFile("IMAGE.BIN", Bytes(bytes));
+    RunContext run(console, files);
+    run.options.startAddress = address;
+    CreateSymbolTable(run);
+    run.reader.file = std::make_unique<ByteReader>(files.OpenRead("IMAGE.BIN"));
+    run.reader.currentAddress = address;
+    run.line.lineAddress = address;
+    DecodeInstruction(run);
+    std::ostringstream items;
+    items << std::hex << std::uppercase;
+    for (int e = run.symbols.First(SymbolClass::Address); e != kNoEntry; e = run.symbols.Entry(e).next) {
+        const SymbolEntry& entry = run.symbols.Entry(e);
+        items << int(entry.kind) << ":" << entry.value << "/" << entry.fromAddress << " ";
+    }
+    return items.str();
+}
+
+TEST(Decoder, TransfersAndPathEnds) {
+    EXPECT_EQ(References({0xC3, 0x00, 0x02}), "8:103/100 2:200/100 ");
+    EXPECT_EQ(References({0xCD, 0x00, 0x02}), "2:200/100 ");
+    EXPECT_EQ(References({0xC2, 0x00, 0x02}), "2:200/100 ");
+    EXPECT_EQ(References({0x18, 0x10}), "8:102/100 2:112/100 ");
+    EXPECT_EQ(References({0xC9}), "8:101/100 ");
+    EXPECT_EQ(References({0xC8}), "");
+    EXPECT_EQ(References({0xE9}), "8:101/100 ");
+    EXPECT_EQ(References({0xFD, 0xE9}), "8:102/100 ");
+    EXPECT_EQ(References({0x21, 0x34, 0x12}), "1:1234/100 ");
+    EXPECT_EQ(References({0x32, 0x34, 0x12}), "4:1234/100 ");
+    // A path that ends with the byte at 16'FFFF ends at 65536, not at 0.
+    EXPECT_EQ(References({0xC9}, 0xFFFF), "8:10000/FFFF ");
+    EXPECT_EQ(References({0xC3, 0x00, 0x01}, 0xFFFD), "2:100/FFFD 8:10000/FFFD ");
+    // An instruction that runs past the top wraps.
+    EXPECT_EQ(References({0xC3, 0x00, 0x01}, 0xFFFE), "8:1/FFFE 2:100/FFFE ");
+}
+
+}  // namespace
+}  // namespace vexa::disasm::testing

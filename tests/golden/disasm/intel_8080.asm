@@ -1,0 +1,29 @@
+; Z80 VEXA DISASSEMBLER   1.0   6-II-1994
+
+	.TITLE	INTEL_8080.ASM
+	.PROC	I8080
+	.PROCSET I8085
+	.BASE	10'10
+
+	.LOC	16'100
+
+T_100:
+	RIM	A
+	SIM	A
+	.8	16'8
+	.8	16'10
+	DEC	B
+	.8	16'DD
+A_106:
+	MOVE	#T_100,HL
+	.8	16'D9
+	JUMP	16^A_106
+
+
+
+
+
+
+
+	.END
+Lines/Symbols: 9/3
