@@ -7,6 +7,10 @@ cd "$(dirname "$0")"
 
 # --- disassembler ---
 # --- Zilog translator ---
+echo "=== Z80_VEXA DEMO.Z80 DEMO_VEXA ==="
+"$build/programs/Z80_VEXA" DEMO.Z80 DEMO_VEXA
+echo "=== DEMO_VEXA.OUT ==="
+tr -d '\r' < DEMO_VEXA.OUT
 # --- dialect translator ---
 echo "=== Z80_NUMO DEMO.VXL DEMO_MOVE ==="
 "$build/programs/Z80_NUMO" DEMO.VXL DEMO_MOVE
