@@ -6,6 +6,10 @@ build="$(cd "${1:-build}" && pwd)"
 cd "$(dirname "$0")"
 
 # --- disassembler ---
+echo "=== Z80_VEXADIS DEMO /C:Z,8,16'100,N,Y ==="
+"$build/programs/Z80_VEXADIS" DEMO "/C:Z,8,16'100,N,Y"
+echo "=== DEMO.ASM ==="
+tr -d '\r' < DEMO.ASM
 # --- Zilog translator ---
 echo "=== Z80_VEXA DEMO.Z80 DEMO_VEXA ==="
 "$build/programs/Z80_VEXA" DEMO.Z80 DEMO_VEXA
