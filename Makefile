@@ -2,9 +2,10 @@
 # make test  - builds and runs every test through CTest
 # make bench - performance figures of the three programs
 # make asan-test - the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# make fuzz  - builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 60)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo test asan-test bench clean
+.PHONY: all build demo test asan-test bench fuzz clean
 
 all: build
 
@@ -22,6 +23,15 @@ asan-test:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets over whole runs in memory, in their own clang build;
+# FUZZ_TARGETS picks some of them (e.g. FUZZ_TARGETS="zilog_source").
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_FUZZ=ON -DVEXA_TESTS=OFF >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Runs every program on generated workloads as its own process: median time,
 # throughput and peak memory per workload.

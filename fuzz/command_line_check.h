@@ -1,0 +1,54 @@
+// The file system that the command-line fuzz targets run on, and what every
+// run over any command line and any typed answers must keep to.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "fuzz_support.h"
+
+namespace vexa::fuzz {
+
+// A few files and directories for names to hit: exact and differently cased
+// names, a subdirectory, and directories standing where an output would go.
+inline void PrepareFiles(MemoryFileSystem& files) {
+    const std::string image("\x21\x00\x01\x7E\x23\xB7\x20\xFB\xC9", 9);
+    const std::string source = "START:\tLD A,(HL)\n\tJR NZ,START\n\tRET\n";
+    files.AddFile("PROG.BIN", image);
+    files.AddFile("lower.bin", image);
+    files.AddDirectory("DIR");
+    files.AddFile("DIR/CODE.BIN", image);
+    files.AddFile("DIR/TEXT.INP", source);
+    files.AddFile("SRC.INP", source);
+    files.AddFile("src.z80", source);
+    files.AddFile("A", source);
+    files.AddDirectory("OUT.ASM");
+    files.AddDirectory("BUSY.OUT");
+}
+
+inline std::map<std::string, std::string> Snapshot(const MemoryFileSystem& files) {
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : files.FileNames()) contents[name] = files.Contents(name);
+    return contents;
+}
+
+// The files a run read were left as they were, and every file it wrote ends
+// its lines with CR LF when the run ended with status 0.
+inline void CheckFiles(const MemoryFileSystem& files, const std::map<std::string, std::string>& before,
+                       const RunOutcome& run) {
+    for (const std::string& opened : files.Opened()) {
+        const auto& created = files.Created();
+        Require(std::find(created.begin(), created.end(), opened) == created.end(),
+                "an input is never replaced by the output", run);
+        const auto it = before.find(opened);
+        Require(it != before.end() && it->second == files.Contents(opened), "an input file stays unchanged", run);
+    }
+    if (run.status == 0) {
+        for (const std::string& created : files.Created()) {
+            Require(EndsEveryLineWithCrLf(files.Contents(created)), "output lines end with CR LF", run);
+        }
+    }
+}
+
+}  // namespace vexa::fuzz

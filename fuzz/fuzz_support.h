@@ -1,0 +1,99 @@
+// Shared by the fuzz targets: a whole program run in memory, strings in and
+// strings out, and the checks that every run must pass whatever it was fed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/console.h"
+#include "common/file_system.h"
+
+namespace vexa::fuzz {
+
+using RunFunction = int (*)(const std::vector<std::string>&, Console&, FileSystem&);
+
+struct RunOutcome {
+    int status = 0;
+    std::string console;
+};
+
+inline RunOutcome RunInMemory(RunFunction run, const std::vector<std::string>& arguments, std::string_view typed,
+                              MemoryFileSystem& files) {
+    std::istringstream in{std::string(typed)};
+    std::ostringstream out;
+    Console console(in, out);
+    RunOutcome outcome;
+    outcome.status = run(arguments, console, files);
+    outcome.console = out.str();
+    return outcome;
+}
+
+// A broken promise of the programs: reported and turned into a crash so that
+// the fuzzer keeps the input.
+[[noreturn]] inline void Violated(const char* what, const RunOutcome& outcome) {
+    std::fprintf(stderr, "violated: %s (status %d)\n--- console ---\n%s\n", what, outcome.status,
+                 outcome.console.c_str());
+    std::abort();
+}
+
+inline void Require(bool holds, const char* what, const RunOutcome& outcome) {
+    if (!holds) Violated(what, outcome);
+}
+
+// Every line of an output text file ends with CR LF.
+inline bool EndsEveryLineWithCrLf(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+    }
+    return text.empty() || (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
+}
+
+// Reads the fuzz input front to back: a few choices, then the rest.
+class InputBytes {
+public:
+    InputBytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    std::uint8_t Byte() { return position_ < size_ ? data_[position_++] : 0; }
+    std::string Rest() {
+        std::string rest(reinterpret_cast<const char*>(data_) + position_, size_ - position_);
+        position_ = size_;
+        return rest;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+};
+
+// Command-line input: the bytes before the first NUL are the arguments, one
+// per line (an argument may hold blanks, as the shell can pass); the bytes
+// after it are what standard input holds.
+struct CommandLineInput {
+    std::vector<std::string> arguments;
+    std::string typed;
+};
+
+inline CommandLineInput SplitCommandLine(const std::uint8_t* data, std::size_t size) {
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    const std::size_t nul = all.find('\0');
+    const std::string_view line = all.substr(0, nul);
+    CommandLineInput input;
+    if (nul != std::string_view::npos) input.typed = std::string(all.substr(nul + 1));
+    std::size_t begin = 0;
+    while (begin <= line.size() && !line.empty()) {
+        std::size_t end = line.find('\n', begin);
+        if (end == std::string_view::npos) end = line.size();
+        input.arguments.emplace_back(line.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return input;
+}
+
+}  // namespace vexa::fuzz
