@@ -11,8 +11,10 @@ namespace vexa::disasm {
 
 struct RunContext;
 
+constexpr int kNoArea = -1;
+
 struct Area {
-    int next = -1;
+    int next = kNoArea;
     std::uint32_t start = 0;
     // First address after the area; up to 65536.
     std::uint32_t end = 0;
@@ -23,12 +25,18 @@ struct Area {
 // a pool; merged ones are unlinked.
 struct AreaTree {
     std::vector<Area> pool;
-    int firstArea = -1;
-    int currentArea = -1;
+    int firstArea = kNoArea;
+    int currentArea = kNoArea;
 
     Area& At(int index) { return pool[static_cast<std::size_t>(index)]; }
     const Area& At(int index) const { return pool[static_cast<std::size_t>(index)]; }
 };
 
 void EndOfFirstPass(RunContext& run);
+// The analysis between the passes; builds the area tree.
+void FindProgramAreas(RunContext& run);
+// Second pass, per line: moves to the next area when the line starts at or
+// after the end of the current one; true for a line in a program area.
+bool AdvanceArea(RunContext& run);
+
 }  // namespace vexa::disasm

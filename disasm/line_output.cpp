@@ -45,9 +45,11 @@ void ProduceLine(RunContext& run) {
     const RunOptions& options = run.options;
     if (!options.secondPass) {
         DecodeInstruction(run);
-    } else {
+    } else if (options.disassembleAll || AdvanceArea(run)) {
         WriteLabelLine(run, true);
         DecodeInstruction(run);
+    } else {
+        WriteDataLine(run);
     }
     ++run.lineCount;
     --run.starCountdown;
@@ -156,33 +158,39 @@ void AssembleLine(RunContext& run) {
     }
 }
 
+void RunPass(RunContext& run) {
+    StartPass(run);
+    while (!run.reader.AtEnd()) ProduceLine(run);
+    run.console.WriteLine();
+}
+
+void FinishFirstPass(RunContext& run) {
+    RunOptions& options = run.options;
+    options.endAddress = PositionAfter(run);
+    ReferenceSymbol(run, options.endAddress, 16, KindPathEnd, 0, SymbolClass::Address);
+    ResetInput(run);
+    EndOfFirstPass(run);
+}
+
 void RunPasses(RunContext& run) {
     RunOptions& options = run.options;
-    for (;;) {
-        StartPass(run);
-        while (!run.reader.AtEnd()) ProduceLine(run);
-        run.console.WriteLine();
-        if (!options.secondPass) {
-            options.endAddress = PositionAfter(run);
-            ReferenceSymbol(run, options.endAddress, 16, KindPathEnd, 0, SymbolClass::Address);
-            ResetInput(run);
-            EndOfFirstPass(run);
-            continue;
-        }
-        if (options.debuggerMode) {
-            run.console.WriteLine("Lines: " + std::to_string(run.lineCount));
-            return;
-        }
-        WriteSymbolList(run);
-        run.console.WriteLine("Lines/Symbols: " + Counts(run));
-        TextWriter& out = *run.output;
-        out.Write(options.indent.View());
-        out.Write(kTab);
-        out.WriteLine(".END");
-        out.Write(options.indent.View());
-        out.WriteLine("Lines/Symbols: " + Counts(run));
+    RunPass(run);
+    if (!options.secondPass) {
+        FinishFirstPass(run);
+        RunPass(run);
+    }
+    if (options.debuggerMode) {
+        run.console.WriteLine("Lines: " + std::to_string(run.lineCount));
         return;
     }
+    WriteSymbolList(run);
+    run.console.WriteLine("Lines/Symbols: " + Counts(run));
+    TextWriter& out = *run.output;
+    out.Write(options.indent.View());
+    out.Write(kTab);
+    out.WriteLine(".END");
+    out.Write(options.indent.View());
+    out.WriteLine("Lines/Symbols: " + Counts(run));
 }
 
 }  // namespace vexa::disasm

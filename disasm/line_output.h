@@ -61,5 +61,9 @@ BoundedText HexDigits(std::uint32_t value, int widthCode);
 void AssembleLine(RunContext& run);
 
 void RunPasses(RunContext& run);
+// One pass over the code file (the first, or the only one in debugger mode,
+// or the second), and the steps between the first and the second pass.
+void RunPass(RunContext& run);
+void FinishFirstPass(RunContext& run);
 
 }  // namespace vexa::disasm

@@ -307,10 +307,8 @@ void SetUpRun(RunContext& run) {
         CreateScratchEntry(run);
     } else {
         run.console.Write("Detect program and data areas ? (Y/N=return) ");
-        // Area detection is not built yet: every answer disassembles all.
-        NextAnswer(run);
-        options.disassembleAll = true;
-        run.console.WriteLine("Disassemble all.");
+        options.disassembleAll = !StartsWithYes(NextAnswer(run));
+        run.console.WriteLine(options.disassembleAll ? "Disassemble all." : "Program area must be in the beginning.");
     }
 
     run.console.WriteLine("Command line options:");
