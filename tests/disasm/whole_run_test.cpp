@@ -56,6 +56,30 @@ TEST(WholeRun, RandomImagesListEveryByteOnce) {
     }
 }
 
+TEST(WholeRun, RandomImagesWithAreasOrInDebuggerMode) {
+    std::mt19937 random(13);
+    int completed = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::string image(static_cast<std::size_t>(random() % 2000), '\0');
+        for (char& byte : image) byte = static_cast<char>(random() % 4 == 0 ? 0xC9 : random());
+        const int start = round % 4 == 0 ? 0x10000 - static_cast<int>(image.size()) : static_cast<int>(random() % 0x10000);
+        const bool debugger = round % 5 == 0;
+        const std::string input = "Z\n8\n" + std::to_string(start) + (debugger ? "\nY\n" : "\nN\nY\n");
+        const RunResult result = RunWhole("PROG PROG/L", image, input);
+        // Deep nesting (more than 60 calls) or a wrapped image end the run with a fatal error.
+        if (result.status != 0) {
+            EXPECT_EQ(result.status, kExitFatal);
+            const bool known = result.console.find("FATAL: Analyze stack overflow") != std::string::npos ||
+                               result.console.find("FATAL: Area tree truncated") != std::string::npos;
+            EXPECT_TRUE(known) << result.console;
+            continue;
+        }
+        ++completed;
+        if (debugger || start + image.size() <= 0x10000) CheckListing(result.output, image, start);
+    }
+    EXPECT_GT(completed, 20);
+}
+
 TEST(WholeRun, CountsAreNotCutTo16Bits) {
     const RunResult result = RunWhole("PROG", std::string(65536, '\0'), "Z\n8\n\n\n\n");
     EXPECT_EQ(result.status, 0);
