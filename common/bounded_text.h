@@ -3,7 +3,9 @@
 // excess. Positions count from 1, as the programs' own descriptions do.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,8 +15,9 @@ class BoundedText {
 public:
     static constexpr int kMaxCapacity = 255;
 
-    explicit BoundedText(int capacity = kMaxCapacity);
-    BoundedText(int capacity, std::string_view text);
+    explicit BoundedText(int capacity = kMaxCapacity)
+        : capacity_(static_cast<std::uint8_t>(std::clamp(capacity, 1, kMaxCapacity))) {}
+    BoundedText(int capacity, std::string_view text) : BoundedText(capacity) { Assign(text); }
 
     int Capacity() const { return capacity_; }
     int Length() const { return length_; }
@@ -23,16 +26,25 @@ public:
     std::string Str() const { return std::string(View()); }
 
     // Character at a 1-based position; '\0' outside 1..Length().
-    char At(int position) const;
+    char At(int position) const {
+        return position >= 1 && position <= length_ ? data_[position - 1] : '\0';
+    }
     // Replaces the character at a 1-based position inside the text.
-    void SetAt(int position, char ch);
+    void SetAt(int position, char ch) {
+        if (position >= 1 && position <= length_) data_[position - 1] = ch;
+    }
 
     void Clear() { length_ = 0; }
     void Assign(std::string_view text);
     void Append(std::string_view text);
-    void Append(char ch);
+    void Append(char ch) {
+        if (length_ < capacity_) data_[length_++] = ch;
+    }
     // Keeps the first `length` characters (no effect when already shorter).
-    void Truncate(int length);
+    void Truncate(int length) {
+        if (length < 0) length = 0;
+        if (length < length_) length_ = static_cast<std::uint8_t>(length);
+    }
     // Deletes `count` characters from a 1-based position; clipped to the text.
     void Delete(int position, int count);
     // Inserts at a 1-based position (Length()+1 appends); characters pushed
@@ -52,5 +64,43 @@ private:
     std::uint8_t length_ = 0;
     char data_[kMaxCapacity];
 };
+
+// The edits are small and run for every character the translators touch, so
+// they are defined here where the compiler can inline them.
+
+inline void BoundedText::Assign(std::string_view text) {
+    const std::size_t n = std::min<std::size_t>(text.size(), capacity_);
+    if (n > 0) std::memmove(data_, text.data(), n);
+    length_ = static_cast<std::uint8_t>(n);
+}
+
+inline void BoundedText::Append(std::string_view text) {
+    const std::size_t room = static_cast<std::size_t>(capacity_ - length_);
+    const std::size_t n = std::min(text.size(), room);
+    if (n > 0) std::memmove(data_ + length_, text.data(), n);
+    length_ = static_cast<std::uint8_t>(length_ + n);
+}
+
+inline void BoundedText::Delete(int position, int count) {
+    if (position < 1 || position > length_ || count <= 0) return;
+    const int first = position - 1;
+    const int n = std::min(count, length_ - first);
+    std::memmove(data_ + first, data_ + first + n, static_cast<std::size_t>(length_ - first - n));
+    length_ = static_cast<std::uint8_t>(length_ - n);
+}
+
+inline void BoundedText::Insert(int position, std::string_view text) {
+    if (text.empty()) return;
+    if (position < 1) position = 1;
+    if (position > length_ + 1) position = length_ + 1;
+    const int at = position - 1;
+    if (at >= capacity_) return;
+    const int inserted = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(capacity_ - at)));
+    // The tail after the insertion point moves right; what passes the capacity is lost.
+    const int tailKept = std::min(length_ - at, capacity_ - at - inserted);
+    if (tailKept > 0) std::memmove(data_ + at + inserted, data_ + at, static_cast<std::size_t>(tailKept));
+    std::memcpy(data_ + at, text.data(), static_cast<std::size_t>(inserted));
+    length_ = static_cast<std::uint8_t>(at + inserted + std::max(tailKept, 0));
+}
 
 }  // namespace vexa

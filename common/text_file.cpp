@@ -1,11 +1,42 @@
 #include "text_file.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "run_failure.h"
 
 namespace vexa {
 
 namespace {
+
 constexpr std::size_t kBlockSize = 64 * 1024;
+
+// The position of the first CR or LF in a block, or its size when there is
+// none. Eight bytes are tested at a time: XOR with the line-end character
+// turns a matching byte into a zero byte, and in (x - 0x01..) & ~x & 0x80..
+// the lowest set bit is the high bit of the first zero byte of x (higher
+// bits may be set by the borrow, lower ones never).
+std::size_t LineEndIn(std::string_view block) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    std::size_t n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (n + 8 <= block.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, block.data() + n, 8);
+            const std::uint64_t lf = word ^ (kOnes * '\n');
+            const std::uint64_t cr = word ^ (kOnes * '\r');
+            const std::uint64_t found = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+            if (found != 0) return n + static_cast<std::size_t>(std::countr_zero(found) / 8);
+            n += 8;
+        }
+    }
+    while (n < block.size() && block[n] != '\n' && block[n] != '\r') ++n;
+    return n;
+}
+
 }  // namespace
 
 ByteReader::ByteReader(std::unique_ptr<InputFile> file)
@@ -32,6 +63,11 @@ int ByteReader::Peek() {
     return static_cast<unsigned char>(buffer_[position_]);
 }
 
+std::string_view ByteReader::Buffered() {
+    if (!Fill()) return {};
+    return {buffer_.get() + position_, filled_ - position_};
+}
+
 bool ByteReader::Close() {
     if (!file_) return true;
     const bool ok = file_->Close();
@@ -43,14 +79,17 @@ bool ByteReader::Close() {
 bool LineReader::ReadLine(std::string& line, std::size_t keep) {
     line.clear();
     if (bytes_.AtEnd()) return false;
+    // The line is taken from the buffer in spans up to its line end.
     for (;;) {
-        const int c = bytes_.Next();
-        if (c < 0 || c == '\n') return true;
-        if (c == '\r') {
-            if (bytes_.Peek() == '\n') bytes_.Next();
-            return true;
-        }
-        if (line.size() < keep) line.push_back(static_cast<char>(c));
+        const std::string_view block = bytes_.Buffered();
+        if (block.empty()) return true;
+        const std::size_t n = LineEndIn(block);
+        if (line.size() < keep) line.append(block.data(), std::min(n, keep - line.size()));
+        bytes_.Skip(n);
+        if (n == block.size()) continue;
+        bytes_.Skip(1);
+        if (block[n] == '\r' && bytes_.Peek() == '\n') bytes_.Next();
+        return true;
     }
 }
 

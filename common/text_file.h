@@ -21,6 +21,10 @@ public:
     int Next();
     // The next byte without taking it, or -1 at the end of the file.
     int Peek();
+    // The bytes read from the file and not yet taken; empty at the end of
+    // the file. Skip(n) takes the first n of them.
+    std::string_view Buffered();
+    void Skip(std::size_t n) { position_ += n; }
     // False when closing failed.
     bool Close();
 

@@ -38,6 +38,21 @@ TEST(LineReader, KeepsTheFirstCharactersOfALongLine) {
     EXPECT_EQ(lines[1], "next");
 }
 
+TEST(LineReader, LineEndsAcrossTheReadBlocks) {
+    // The reader takes the file in blocks of 64 KiB: a CR LF split between
+    // two blocks is one line end, and a line may span blocks.
+    constexpr std::size_t kBlock = 64 * 1024;
+    using V = std::vector<std::string>;
+    for (std::size_t head : {kBlock - 1, kBlock - 2, kBlock}) {
+        MemoryFileSystem fs;
+        const std::string first(head, 'a');
+        EXPECT_EQ(Lines(fs, first + "\r\nb\rc", kBlock + 10), (V{first, "b", "c"})) << head;
+    }
+    MemoryFileSystem fs;
+    const std::string lines = std::string(kBlock - 3, 'x') + "\n" + std::string(kBlock, 'y') + "\r";
+    EXPECT_EQ(Lines(fs, lines, 5), (V{"xxxxx", "yyyyy"}));
+}
+
 TEST(TextWriter, EndsLinesWithCrLf) {
     MemoryFileSystem fs;
     TextWriter writer(fs.Create("OUT"));
