@@ -95,7 +95,7 @@ void ConvertExpression(BoundedText& text) {
 
 void ConvertOperand(BoundedText& text) {
     if (text.Empty()) return;
-    if (std::binary_search(std::begin(registerNames), std::end(registerNames), text.View())) return;
+    if (std::binary_search(std::begin(registerNames), std::end(registerNames), text.View(), WordBefore)) return;
     if (text.Length() >= 4) {
         const std::string_view head = text.View().substr(0, 4);
         for (const RegisterFormRow& row : registerForms) {

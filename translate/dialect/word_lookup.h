@@ -5,13 +5,15 @@
 #include <iterator>
 #include <string_view>
 
+#include "common/word_order.h"
+
 namespace vexa::dialect {
 
 // The row whose `loadWord` equals `word`, or nullptr.
 template <typename Row, std::size_t N>
 constexpr const Row* FindWord(const Row (&table)[N], std::string_view word) {
     const Row* row = std::lower_bound(std::begin(table), std::end(table), word,
-                                      [](const Row& r, std::string_view w) { return r.loadWord < w; });
+                                      [](const Row& r, std::string_view w) { return WordBefore(r.loadWord, w); });
     return row != std::end(table) && row->loadWord == word ? row : nullptr;
 }
 

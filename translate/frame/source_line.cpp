@@ -39,24 +39,6 @@ void SourceLine::Load(std::string_view line) {
 
 void SourceLine::SetCursor(int position) { cursor_ = std::clamp(position, 1, text_.Length()); }
 
-char SourceLine::At(int position) const { return position >= text_.Length() ? kEndMark : text_.At(position); }
-
-bool SourceLine::IsBlank() const { return IsBlankCharacter(Current()); }
-
-bool SourceLine::IsStatementEnd() const { return AtEndMark() || Current() == ';'; }
-
-bool SourceLine::IsDigit() const { return !AtEndMark() && IsDecimalDigit(Current()); }
-
-void SourceLine::SkipBlanks() {
-    while (IsBlank()) ++cursor_;
-}
-
-bool SourceLine::Accept(char ch) {
-    if (AtEndMark() || Current() != ch) return false;
-    ++cursor_;
-    return true;
-}
-
 bool SourceLine::IsNameStart(char upper) const {
     return IsLetter(upper) || (options_.extendedNames && (upper == '?' || upper == '_'));
 }

@@ -17,6 +17,10 @@
 
 namespace vexa {
 
+// A blank is a space or a horizontal tab.
+constexpr bool IsBlankCharacter(char ch) { return ch == ' ' || ch == '\t'; }
+constexpr char ToUpperCharacter(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
 // The few points where the scanners of the two translators differ; each
 // program passes its own choice.
 struct ScannerOptions {
@@ -69,17 +73,23 @@ public:
     void SetCursor(int position);
     void Advance(int count = 1) { SetCursor(cursor_ + count); }
     // The character at a position; the end mark at or beyond it.
-    char At(int position) const;
+    char At(int position) const { return position >= text_.Length() ? kEndMark : text_.At(position); }
     char Current() const { return text_.At(cursor_); }
     bool AtEndMark() const { return cursor_ >= text_.Length(); }
 
     // ---- scanner operations ----
-    bool IsBlank() const;
-    bool IsStatementEnd() const;
+    bool IsBlank() const { return IsBlankCharacter(Current()); }
+    bool IsStatementEnd() const { return AtEndMark() || Current() == ';'; }
     bool IsComma() const { return Current() == ','; }
-    bool IsDigit() const;
-    void SkipBlanks();
-    bool Accept(char ch);
+    bool IsDigit() const { return !AtEndMark() && Current() >= '0' && Current() <= '9'; }
+    void SkipBlanks() {
+        while (IsBlank()) ++cursor_;
+    }
+    bool Accept(char ch) {
+        if (AtEndMark() || Current() != ch) return false;
+        ++cursor_;
+        return true;
+    }
     void ReadName();
     void ReadOperand();
     bool SkipSeparator();
@@ -140,9 +150,6 @@ private:
     std::string display_;
 };
 
-// A blank is a space or a horizontal tab.
-constexpr bool IsBlankCharacter(char ch) { return ch == ' ' || ch == '\t'; }
-constexpr char ToUpperCharacter(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 // The marker line under an erroneous line: the line's own tabs and spaces up
 // to the column, spaces for every other character, then "^ " and the number.

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "common/word_order.h"
 #include "translate/frame/source_line.h"
 
 namespace vexa::zilog {
@@ -104,7 +105,7 @@ static_assert(std::size(radixLetterTable) == 6);
 template <typename Row, std::size_t N>
 const Row* FindSorted(const Row (&table)[N], std::string_view word) {
     const Row* row = std::lower_bound(std::begin(table), std::end(table), word,
-                                      [](const Row& r, std::string_view w) { return r.zilog < w; });
+                                      [](const Row& r, std::string_view w) { return WordBefore(r.zilog, w); });
     return row != std::end(table) && row->zilog == word ? row : nullptr;
 }
 
@@ -259,7 +260,7 @@ void TranslateExpression(BoundedText& text) {
 
 void TranslateOperand(BoundedText& text) {
     if (text.Empty()) return;
-    if (std::binary_search(std::begin(registerTable), std::end(registerTable), text.View())) return;
+    if (std::binary_search(std::begin(registerTable), std::end(registerTable), text.View(), WordBefore)) return;
     for (const WordRow& row : indirectTable) {
         if (text == row.zilog) {
             text.Assign(row.vexa);

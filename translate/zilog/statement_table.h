@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "common/word_order.h"
+
 namespace vexa::zilog {
 
 // How the operands of a statement are rewritten once its word is replaced.
@@ -144,7 +146,7 @@ static_assert(std::is_sorted(std::begin(statementTable), std::end(statementTable
 // The row of a word, or nothing.
 constexpr const StatementRow* FindStatement(std::string_view word) {
     const StatementRow* row = std::lower_bound(std::begin(statementTable), std::end(statementTable), word,
-                                               [](const StatementRow& r, std::string_view w) { return r.zilog < w; });
+                                               [](const StatementRow& r, std::string_view w) { return WordBefore(r.zilog, w); });
     return row != std::end(statementTable) && row->zilog == word ? row : nullptr;
 }
 
