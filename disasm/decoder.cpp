@@ -65,7 +65,7 @@ BoundedText BuildOperand(RunContext& run, Operand operand, std::uint8_t b, int i
             return text;
         }
         case Form::Port: return PortOperand(run);
-        case Form::RestartVector:
+        case Form::RestartVector:  // the restart address is d times 8
             return Text(ReferenceSymbol(run, b & 0x38, 8, 0, 0, SymbolClass::Immediate).View());
         case Form::IndexOperand: return IndexOperand(run, indexFlag);
         case Form::IndexName: return Name(run, kIndexNames + indexFlag);
@@ -104,7 +104,9 @@ void DecodeRow(RunContext& run, const OpcodeRow& row, std::uint8_t b, int indexF
     if (row.endsPath) ReferencePathEnd(run);
 }
 
-// DD CB d f / FD CB d f: the displacement comes before the operation byte.
+// DD CB d f / FD CB d f: the displacement comes before the operation byte f.
+// (f AND C7h) = 06h are the rotates and shifts (mnemonic code f; 36h is not an
+// instruction), other f with r = 6 the bit operations (mnemonic code f AND C7h).
 void DecodeIndexCbPage(RunContext& run, int indexFlag) {
     const BoundedText index = IndexOperand(run, indexFlag);
     run.line.operand1 = index.View();
@@ -135,6 +137,9 @@ void DecodeInstruction(RunContext& run) {
     DecodeRow(run, SelectRow(MainPageTable(), b, run.options), b, 0);
 }
 
+// The CB page: below 40h the rotates and shifts, mnemonic code (b AND F8h) + 6
+// (30h-37h is not an instruction); from 40h the bit operations TEST, CLR, SET,
+// mnemonic code (b AND C0h) + 6, with the bit number in d. The register is r.
 void DecodeCbPage(RunContext& run) {
     ReadByte(run);
     const std::uint8_t b = run.reader.currentByte;
