@@ -66,13 +66,15 @@ std::string FileSystem::ResolveExisting(std::string_view name) { return Resolve(
 
 std::string FileSystem::ResolveForCreate(std::string_view name) { return Resolve(name, true); }
 
+// A NUL byte (typed at a prompt) can be part of no file name: the system
+// would see the name cut there and open or create another file.
 std::unique_ptr<InputFile> FileSystem::OpenRead(std::string_view name) {
-    if (name.empty()) return nullptr;
+    if (name.empty() || name.find('\0') != std::string_view::npos) return nullptr;
     return OpenExact(ResolveExisting(name));
 }
 
 std::unique_ptr<OutputFile> FileSystem::Create(std::string_view name) {
-    if (name.empty() || IsSeparator(name.back())) return nullptr;
+    if (name.empty() || IsSeparator(name.back()) || name.find('\0') != std::string_view::npos) return nullptr;
     return CreateExact(ResolveForCreate(name));
 }
 

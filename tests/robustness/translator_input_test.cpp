@@ -2,6 +2,10 @@
 // input that ends at each prompt, through both translators: every source is
 // translated line by line without a crash; every name problem ends with its
 // message and the documented status.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +159,21 @@ TEST(TranslatorInput, NamesPromptsAndTheEndOfStandardInput) {
             EXPECT_EQ(files.Contents("SRC.INP"), source);
         }
     }
+}
+
+// A name typed at a prompt may hold a NUL byte; on the disk the name would be
+// cut there and another file opened or created than the one reported.
+TEST(TranslatorInput, NamesWithANulByteNameNoFileOnTheDisk) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexa_nul_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string directory = pattern;
+    std::ofstream(directory + "/SRC.INP") << "\tNOP\n";
+    DiskFileSystem files;
+    EXPECT_NE(files.OpenRead(directory + "/SRC.INP"), nullptr);
+    EXPECT_EQ(files.OpenRead(directory + std::string("/SRC.INP\0X", 10)), nullptr);
+    EXPECT_EQ(files.Create(directory + std::string("/DST\0.OUT", 9)), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(directory + "/DST"));
+    std::filesystem::remove_all(directory);
 }
 
 }  // namespace
