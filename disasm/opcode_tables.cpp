@@ -255,11 +255,41 @@ std::span<const OpcodeRow> MainPageTable() { return kMainPage; }
 std::span<const OpcodeRow> IndexPageTable() { return kIndexPage; }
 std::span<const OpcodeRow> EdPageTable() { return kEdPage; }
 
-int Classify(std::span<const OpcodeRow> table, std::uint8_t byte) {
+namespace {
+
+constexpr int FirstMatchingRow(std::span<const OpcodeRow> table, std::uint8_t byte) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         if ((table[i].mask & byte) == table[i].value) return static_cast<int>(i) + 1;
     }
     return static_cast<int>(table.size());
+}
+
+// The row number of every byte on each page, worked out at compile time, so
+// that decoding a byte does not walk the page's rows.
+template <std::size_t N>
+constexpr std::array<std::uint8_t, 256> RowsByByte(const OpcodeRow (&table)[N]) {
+    static_assert(N < 256);
+    std::array<std::uint8_t, 256> rows{};
+    for (int byte = 0; byte < 256; ++byte) {
+        rows[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(FirstMatchingRow(table, static_cast<std::uint8_t>(byte)));
+    }
+    return rows;
+}
+
+constexpr auto kMainRows = RowsByByte(kMainPage);
+constexpr auto kIndexRows = RowsByByte(kIndexPage);
+constexpr auto kEdRows = RowsByByte(kEdPage);
+
+}  // namespace
+
+int Classify(std::span<const OpcodeRow> table, std::uint8_t byte) {
+    const auto is = [table](std::span<const OpcodeRow> page) {
+        return table.data() == page.data() && table.size() == page.size();
+    };
+    if (is(kMainPage)) return kMainRows[byte];
+    if (is(kIndexPage)) return kIndexRows[byte];
+    if (is(kEdPage)) return kEdRows[byte];
+    return FirstMatchingRow(table, byte);
 }
 
 const OpcodeRow& SelectRow(std::span<const OpcodeRow> table, std::uint8_t byte, const RunOptions& options) {
