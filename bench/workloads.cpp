@@ -105,10 +105,17 @@ std::vector<Form> StraightLineForms() {
     return forms;
 }
 
+// The image: code and its data from address 0, then a RAM area of
+// variables at the top, left as zeros.
+constexpr std::uint32_t kImageSize = 65536;
+constexpr std::uint32_t kVariableArea = 0xF000;
+
 class CodeBuilder {
 public:
     explicit CodeBuilder(std::uint64_t seed) : random_(seed), forms_(StraightLineForms()) {
-        for (auto& address : variables_) address = static_cast<std::uint16_t>(random_.Below(65536));
+        for (auto& address : variables_) {
+            address = static_cast<std::uint16_t>(kVariableArea + random_.Below(kImageSize - kVariableArea - 1));
+        }
     }
 
     std::string Build();
@@ -218,12 +225,15 @@ void CodeBuilder::EmitSub(int index) {
                 PutWord(static_cast<std::uint32_t>(Size() + 2 + skipped.size()));
             }
             bytes_.insert(bytes_.end(), skipped.begin(), skipped.end());
-        } else if (choice < 26 && starts.size() > 2) {
+        } else if (choice < 24) {
+            // A conditional return: the path goes on.
+            Put(static_cast<std::uint8_t>(0xC0 | (random_.Below(8) << 3)));
+        } else if (choice < 28 && starts.size() > 2) {
             // A loop back to an earlier instruction of this subroutine.
             const std::uint32_t target = starts[random_.Below(static_cast<std::uint32_t>(starts.size() - 1))];
             const long distance = static_cast<long>(target) - static_cast<long>(Size() + 2);
             if (distance >= -128) {
-                Put(random_.Chance(50) ? 0x10 : 0x18 | 0x20);  // DJNZ e or JR NZ,e
+                Put(random_.Chance(50) ? 0x10 : 0x20);  // DJNZ e or JR NZ,e
                 Put(static_cast<std::uint8_t>(distance & 0xFF));
             } else {
                 Put(0xC2);  // JP NZ,nn
@@ -236,10 +246,13 @@ void CodeBuilder::EmitSub(int index) {
         }
     }
     const std::uint32_t end = random_.Below(100);
-    if (end < 85) {
+    if (end < 84) {
         Put(0xC9);  // RET
-    } else if (end < 92) {
+    } else if (end < 88) {
         Put(0xE9);  // JP (HL)
+    } else if (end < 92) {
+        Put(random_.Chance(50) ? 0xDD : 0xFD);  // JP (IX) or JP (IY)
+        Put(0xE9);
     } else {
         Put(0x18);  // JR back to the start of the subroutine
         const long distance = static_cast<long>(sub.start) - static_cast<long>(Size() + 1);
@@ -280,7 +293,6 @@ void CodeBuilder::EmitData() {
 
 std::string CodeBuilder::Build() {
     constexpr int kLevels = 6;
-    constexpr std::size_t kImageSize = 65536;
     constexpr std::size_t kReserve = 400;  // room kept for the last subroutine
     // Subroutine 0 is the main program; the others get levels 1..kLevels,
     // and each calls only subroutines one level deeper.
@@ -306,7 +318,7 @@ std::string CodeBuilder::Build() {
     }
     // Emit in an order that mixes levels; the main program comes first.
     int emitted = 0;
-    for (int i = 0; i < count && Size() + kReserve < kImageSize; ++i, ++emitted) {
+    for (int i = 0; i < count && Size() + kReserve < kVariableArea; ++i, ++emitted) {
         EmitSub(i);
         EmitData();
     }
@@ -317,7 +329,8 @@ std::string CodeBuilder::Build() {
         bytes_[fixup.at] = static_cast<std::uint8_t>(target & 0xFF);
         bytes_[fixup.at + 1] = static_cast<std::uint8_t>(target >> 8);
     }
-    bytes_.resize(kImageSize, 0xFF);
+    bytes_.resize(kVariableArea, 0xFF);
+    bytes_.resize(kImageSize, 0x00);
     return std::string(bytes_.begin(), bytes_.end());
 }
 

@@ -27,9 +27,10 @@ std::string RandomImage(std::size_t size, std::uint64_t seed);
 
 // A 64 KiB image of Z80 code that starts at address 0: subroutines that
 // return, built from every straight-line instruction form, with forward
-// conditional jumps, loops, calls between subroutines (nested well below the
-// analysis' limit of 60), variables, and texts, tables and fills between the
-// subroutines.
+// conditional jumps, conditional returns, loops, calls between subroutines
+// (nested well below the analysis' limit of 60), texts, tables and fills
+// between the subroutines, and variables in a RAM area at the top of the
+// image.
 std::string CodeImage(std::uint64_t seed);
 
 // A Zilog-mnemonic source of `lines` lines: instructions, labels, comments,
