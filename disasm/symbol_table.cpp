@@ -1,5 +1,8 @@
 #include "disasm/symbol_table.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "disasm/line_output.h"
 #include "disasm/run_context.h"
 
@@ -8,6 +11,7 @@ namespace vexa::disasm {
 namespace {
 
 constexpr int kScratch = kSymbolClassCount;  // the pool slot after the five heads
+constexpr std::size_t kValueSlots = 65537;   // values 0 to 65536, the end of an image at the top of memory
 constexpr std::string_view kPrefixes[kSymbolClassCount] = {"A_", "B_", "O_", "I_", "P_"};
 
 bool ValidClass(SymbolClass cls) {
@@ -35,8 +39,18 @@ bool FindLabel(const SymbolTable& table, int& cursor, std::uint32_t address, boo
 
 }  // namespace
 
+int SymbolTable::AddEntry(const SymbolEntry& entry) {
+    const int index = entryCount_;
+    if (Chunk(index) == chunks_.size()) chunks_.push_back(std::make_unique<SymbolEntry[]>(std::size_t{1} << kChunkBits));
+    Entry(index) = entry;
+    ++entryCount_;
+    return index;
+}
+
 void SymbolTable::Create() {
-    entries_.assign(kSymbolClassCount + 1, SymbolEntry{});
+    chunks_.clear();
+    entryCount_ = 0;
+    for (int slot = 0; slot <= kSymbolClassCount; ++slot) AddEntry(SymbolEntry{});
     index_.assign(kSymbolClassCount, ClassIndex{});
     for (int cls = 0; cls < kSymbolClassCount; ++cls) {
         index_[static_cast<std::size_t>(cls)].last = cls;
@@ -48,9 +62,44 @@ void SymbolTable::Create() {
 }
 
 int SymbolTable::FirstAt(SymbolClass cls, std::uint32_t value) const {
-    const auto& firstAt = index_[static_cast<std::size_t>(cls)].firstAt;
-    const auto found = firstAt.find(value);
-    return found == firstAt.end() ? kNoEntry : found->second;
+    const std::vector<int>& firstAt = index_[static_cast<std::size_t>(cls)].firstAt;
+    return value < firstAt.size() ? firstAt[value] : kNoEntry;
+}
+
+void SymbolTable::SetFirstAt(ClassIndex& index, std::uint32_t value, int entry) {
+    if (value >= index.firstAt.size()) {
+        // Room for every value at once: the array never moves, and only the
+        // part in use is ever touched.
+        index.firstAt.reserve(std::max<std::size_t>(kValueSlots, std::size_t{value} + 1));
+        index.firstAt.resize(std::size_t{value} + 1, kNoEntry);
+    }
+    index.firstAt[value] = entry;
+    const std::size_t word = value / 64;
+    if (word >= index.present.size()) {
+        index.present.resize(word + 1, 0);
+        index.presentWords.resize(word / 64 + 1, 0);
+    }
+    index.present[word] |= std::uint64_t{1} << (value % 64);
+    index.presentWords[word / 64] |= std::uint64_t{1} << (word % 64);
+}
+
+std::int64_t SymbolTable::NextValue(const ClassIndex& index, std::uint32_t value) {
+    const std::size_t start = std::size_t{value} + 1;
+    std::size_t word = start / 64;
+    if (word >= index.present.size()) return kNoValue;
+    const std::uint64_t here = index.present[word] & (~std::uint64_t{0} << (start % 64));
+    if (here != 0) return static_cast<std::int64_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(here)));
+    // The next non-zero word, through the summary bits.
+    ++word;
+    std::size_t summary = word / 64;
+    if (summary >= index.presentWords.size()) return kNoValue;
+    std::uint64_t bits = index.presentWords[summary] & (~std::uint64_t{0} << (word % 64));
+    while (bits == 0) {
+        if (++summary >= index.presentWords.size()) return kNoValue;
+        bits = index.presentWords[summary];
+    }
+    word = summary * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    return static_cast<std::int64_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(index.present[word])));
 }
 
 std::uint64_t SymbolTable::Key(std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint16_t fromAddress) {
@@ -94,8 +143,7 @@ int SymbolTable::Insert(SymbolClass cls, std::uint32_t value, std::uint8_t width
     created.kind = kind;
     created.marks = marks;
     created.fromAddress = fromAddress;
-    const int entry = static_cast<int>(entries_.size());
-    entries_.push_back(created);
+    const int entry = AddEntry(created);
 
     const int first = FirstAt(cls, value);
     if (first != kNoEntry) {
@@ -108,14 +156,13 @@ int SymbolTable::Insert(SymbolClass cls, std::uint32_t value, std::uint8_t width
             index.firstAt[value] = entry;
         }
     } else {
-        const auto following = index.values.upper_bound(value);
-        if (following == index.values.end()) {
+        const std::int64_t following = NextValue(index, value);
+        if (following == kNoValue) {
             LinkAfter(index, index.last, entry);
         } else {
-            LinkBefore(index.firstAt[*following], entry);
+            LinkBefore(index.firstAt[static_cast<std::size_t>(following)], entry);
         }
-        index.values.insert(value);
-        index.firstAt[value] = entry;
+        SetFirstAt(index, value, entry);
     }
     if (cls == SymbolClass::Address) addressKeys_.emplace(Key(value, width, kind, fromAddress), entry);
     return entry;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -46,16 +46,17 @@ struct SymbolEntry {
 
 // The lists are linked entries in one pool; entry k (k < 5) is the head of
 // class k. Beside the links, each class keeps the first entry of every value
-// and the set of values present, and the address class keeps its entries by
-// (value, width, kind, and for transfers the source line), so that a
-// reference finds its place without walking a list.
+// (an array by value: values reach 65536 at most) and a bit per value
+// present, and the address class keeps its entries by (value, width, kind,
+// and for transfers the source line), so that a reference finds its place
+// without walking a list.
 class SymbolTable {
 public:
     void Create();
-    bool Created() const { return !entries_.empty(); }
+    bool Created() const { return entryCount_ > 0; }
 
-    SymbolEntry& Entry(int index) { return entries_[static_cast<std::size_t>(index)]; }
-    const SymbolEntry& Entry(int index) const { return entries_[static_cast<std::size_t>(index)]; }
+    SymbolEntry& Entry(int index) { return chunks_[Chunk(index)][Slot(index)]; }
+    const SymbolEntry& Entry(int index) const { return chunks_[Chunk(index)][Slot(index)]; }
     int Head(SymbolClass cls) const { return static_cast<int>(cls); }
     int First(SymbolClass cls) const { return Entry(Head(cls)).next; }
     // First entry (in list order) of a value, or kNoEntry.
@@ -75,15 +76,31 @@ public:
 
 private:
     struct ClassIndex {
-        std::unordered_map<std::uint32_t, int> firstAt;
-        std::set<std::uint32_t> values;
+        // The first entry (in list order) of each value, by value; grown as
+        // larger values come.
+        std::vector<int> firstAt;
+        // A bit per value present, and a bit per non-zero word of those, so
+        // that the next value present above another is found in a few steps.
+        std::vector<std::uint64_t> present;
+        std::vector<std::uint64_t> presentWords;
         int last = kNoEntry;
     };
+    static constexpr std::int64_t kNoValue = -1;
+    // The smallest value present above `value`, or kNoValue.
+    static std::int64_t NextValue(const ClassIndex& index, std::uint32_t value);
+    static void SetFirstAt(ClassIndex& index, std::uint32_t value, int entry);
     static std::uint64_t Key(std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint16_t fromAddress);
     void LinkAfter(ClassIndex& index, int previous, int entry);
     void LinkBefore(int following, int entry);
 
-    std::vector<SymbolEntry> entries_;
+    // The pool grows by chunks that never move: growing it copies nothing.
+    static constexpr int kChunkBits = 9;
+    static std::size_t Chunk(int index) { return static_cast<std::size_t>(index) >> kChunkBits; }
+    static std::size_t Slot(int index) { return static_cast<std::size_t>(index) & ((std::size_t{1} << kChunkBits) - 1); }
+    int AddEntry(const SymbolEntry& entry);
+
+    std::vector<std::unique_ptr<SymbolEntry[]>> chunks_;
+    int entryCount_ = 0;
     std::vector<ClassIndex> index_;
     std::unordered_map<std::uint64_t, int> addressKeys_;
 };
