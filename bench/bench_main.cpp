@@ -121,12 +121,6 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-long ResidentKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 struct ProcessRun {
     double wallSeconds = 0;
     double cpuSeconds = 0;
@@ -315,11 +309,23 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::printf("%d runs per workload; medians. A peak below %.1f MiB (this driver's own resident size) cannot show.\n",
-                runs, static_cast<double>(ResidentKiB()) / 1024);
+    std::printf("%d runs per workload; medians.\n", runs);
     std::printf("%-40s %9s %9s %15s %9s %9s %9s %s\n", "", "process", "", "", "", "in-proc", "", "");
     std::printf("%-40s %9s %9s %15s %9s %9s %9s %s\n", "workload", "wall ms", "cpu ms", "throughput", "peak MiB",
                 "wall ms", "cpu ms", "status");
+    // The floor of every process figure: starting a program that does nothing.
+    const std::string nothing = "/bin/true";
+    if (fs::exists(nothing)) {
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        for (int i = 0; i <= runs; ++i) {
+            const ProcessRun run = RunProcess(nothing, {}, work);
+            if (i == 0) continue;
+            wall.push_back(run.wallSeconds);
+            cpu.push_back(run.cpuSeconds);
+        }
+        std::printf("%-40s %9.2f %9.2f\n", "(process start alone: /bin/true)", Median(wall) * 1000, Median(cpu) * 1000);
+    }
     bool failed = false;
     for (const Workload& w : Workloads()) {
         const std::string executable = (programs / kExecutable[static_cast<int>(w.program)]).string();
