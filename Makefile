@@ -1,6 +1,6 @@
 # make demo  - builds in Release and runs the programs on the shipped examples
 # make test  - builds and runs every test through CTest
-# make bench - performance figures of the three programs
+# make bench - performance figures of the three programs (see the README)
 # make asan-test - the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make fuzz  - builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 60)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -36,10 +36,14 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# Runs every program on generated workloads as its own process: median time,
-# throughput and peak memory per workload.
-bench: build
-	./build/bench/vexa_bench build/programs
+# Runs every program on generated workloads as its own process (median wall
+# and processor time, throughput, peak memory) and in-process, BENCH_RUNS
+# times per workload. Builds only the programs and the driver.
+BENCH_RUNS ?= 11
+bench:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build -j $(JOBS) --target Z80_VEXADIS Z80_VEXA Z80_NUMO vexa_bench
+	./build/bench/vexa_bench build/programs $(BENCH_RUNS)
 
 clean:
 	rm -rf build build-asan
