@@ -107,20 +107,29 @@ void ResetInput(RunContext& run) {
     run.reader.file = std::make_unique<ByteReader>(std::move(input));
 }
 
+namespace {
+
+void AppendHexDigits(BoundedText& text, std::uint32_t value, int widthCode) {
+    const int digits = widthCode == 1 || widthCode == -1 ? 2 : 4;
+    int shift = (digits - 1) * 4;
+    // Leading zeros are skipped, not written and removed: one digit stays.
+    if (widthCode < 0) {
+        while (shift > 0 && ((value >> shift) & 0xF) == 0) shift -= 4;
+    }
+    for (; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+}
+
+}  // namespace
+
 BoundedText HexDigits(std::uint32_t value, int widthCode) {
     BoundedText text(20);
-    const int digits = widthCode == 1 || widthCode == -1 ? 2 : 4;
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
-    if (widthCode < 0) {
-        int zeros = 0;
-        while (zeros < text.Length() - 1 && text.At(zeros + 1) == '0') ++zeros;
-        text.Delete(1, zeros);
-    }
+    AppendHexDigits(text, value, widthCode);
     return text;
 }
 
 const BoundedText& HexText(RunContext& run, std::uint32_t value, int widthCode) {
-    run.hexText = HexDigits(value, widthCode).View();
+    run.hexText.Clear();
+    AppendHexDigits(run.hexText, value, widthCode);
     return run.hexText;
 }
 
@@ -148,10 +157,11 @@ void AssembleLine(RunContext& run) {
         text += line.comment.View();
     }
     if (run.options.listing) {
-        BoundedText prefix(60, HexDigits(line.lineAddress, 2).View());
+        BoundedText prefix(60);
+        AppendHexDigits(prefix, line.lineAddress, 2);
         prefix += kTab;
         const int shown = std::min(line.byteCount, LineRecord::kMaxBytes);
-        for (int i = 0; i < shown; ++i) prefix += HexDigits(line.codeBytes[static_cast<std::size_t>(i)], 1).View();
+        for (int i = 0; i < shown; ++i) AppendHexDigits(prefix, line.codeBytes[static_cast<std::size_t>(i)], 1);
         if (line.byteCount < 4) prefix += kTab;
         if (line.byteCount < 8) prefix += kTab;
         text.Insert(1, prefix.View());
