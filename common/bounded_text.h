@@ -50,6 +50,9 @@ public:
     // Inserts at a 1-based position (Length()+1 appends); characters pushed
     // beyond the capacity are lost.
     void Insert(int position, std::string_view text);
+    // Delete(position, count) followed by Insert(position, text), moving the
+    // rest of the text once.
+    void Replace(int position, int count, std::string_view text);
     // 1-based position of the first occurrence at or after `from`, 0 if none.
     int Find(std::string_view what, int from = 1) const;
     void ToUpper();
@@ -87,6 +90,24 @@ inline void BoundedText::Delete(int position, int count) {
     const int n = std::min(count, length_ - first);
     std::memmove(data_ + first, data_ + first + n, static_cast<std::size_t>(length_ - first - n));
     length_ = static_cast<std::uint8_t>(length_ - n);
+}
+
+inline void BoundedText::Replace(int position, int count, std::string_view text) {
+    if (position < 1 || position > length_ || count <= 0) {
+        Insert(position, text);  // nothing to delete
+        return;
+    }
+    const int at = position - 1;
+    const int removed = std::min(count, length_ - at);
+    const int tail = length_ - at - removed;
+    const int inserted = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(capacity_ - at)));
+    // The characters after the deleted span move once; what passes the capacity is lost.
+    const int tailKept = std::min(tail, capacity_ - at - inserted);
+    if (tailKept > 0 && inserted != removed) {
+        std::memmove(data_ + at + inserted, data_ + at + removed, static_cast<std::size_t>(tailKept));
+    }
+    if (inserted > 0) std::memcpy(data_ + at, text.data(), static_cast<std::size_t>(inserted));
+    length_ = static_cast<std::uint8_t>(at + inserted + std::max(tailKept, 0));
 }
 
 inline void BoundedText::Insert(int position, std::string_view text) {

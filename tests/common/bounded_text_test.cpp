@@ -63,5 +63,28 @@ TEST(BoundedText, FullCapacityInsertLosesLastCharacters) {
     EXPECT_EQ(text.At(255), 'X');
 }
 
+TEST(BoundedText, ReplaceIsDeleteThenInsert) {
+    // Every position, count and insertion length around the edges of a text
+    // that is full, nearly full or short.
+    const std::string_view insertions[] = {"", "a", "bc", "def", "ghijkl"};
+    for (int capacity : {1, 4, 7}) {
+        for (std::string_view start : {"", "PQ", "PQRS", "PQRSTUV"}) {
+            for (int position = -1; position <= 9; ++position) {
+                for (int count = -1; count <= 8; ++count) {
+                    for (std::string_view insertion : insertions) {
+                        BoundedText expected(capacity, start);
+                        expected.Delete(position, count);
+                        expected.Insert(position, insertion);
+                        BoundedText replaced(capacity, start);
+                        replaced.Replace(position, count, insertion);
+                        ASSERT_EQ(replaced.View(), expected.View())
+                            << capacity << " " << start << " " << position << " " << count << " " << insertion;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexa
