@@ -141,8 +141,7 @@ void Splice(BoundedText& text, int position, int count, std::string_view inserti
     position = std::clamp(position, 1, endMark);
     count = std::clamp(count, 0, endMark - position);
     text.Truncate(endMark - 1);
-    text.Delete(position, count);
-    text.Insert(position, insertion);
+    text.Replace(position, count, insertion);
     text.Truncate(SourceLine::kLineCapacity - 1);
     text.Append(SourceLine::kEndMark);
 }
