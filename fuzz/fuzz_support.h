@@ -54,6 +54,18 @@ inline bool EndsEveryLineWithCrLf(std::string_view text) {
     return text.empty() || (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
 }
 
+// The number of lines of a text whose lines end with LF, CR LF or a lone CR
+// (a last line without a line end counts too).
+inline long long CountLines(std::string_view text) {
+    long long lines = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') ++lines;
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++lines;
+    }
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') ++lines;
+    return lines;
+}
+
 // Reads the fuzz input front to back: a few choices, then the rest.
 class InputBytes {
 public:

@@ -34,7 +34,8 @@ inline Translation CheckedTranslation(RunFunction program, const std::string& so
     const RunOutcome& run = translation.run;
     if (fault < 64) {
         Require(run.status == 0, "any source translates with status 0", run);
-        Require(run.console.find("Source lines / errors: ") != std::string::npos, "the run shows its counts", run);
+        const std::string counts = "\nSource lines / errors: " + std::to_string(CountLines(source)) + " / ";
+        Require(run.console.find(counts) != std::string::npos, "the run counts every source line", run);
         Require(EndsEveryLineWithCrLf(translation.output), "output lines end with CR LF", run);
     } else if (fault < 128) {
         Require(run.status != 0, "a failed close ends with a non-zero status", run);
