@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kScratch = kSymbolClassCount;  // the pool slot after the five heads
 constexpr std::size_t kValueSlots = 65537;   // values 0 to 65536, the end of an image at the top of memory
+constexpr float kKeysPerBucket = 4.0f;
 constexpr std::string_view kPrefixes[kSymbolClassCount] = {"A_", "B_", "O_", "I_", "P_"};
 
 bool ValidClass(SymbolClass cls) {
@@ -56,6 +57,9 @@ void SymbolTable::Create() {
         index_[static_cast<std::size_t>(cls)].last = cls;
     }
     addressKeys_.clear();
+    // Fewer buckets than keys: a rehash writes a whole new bucket array, and
+    // memory first touched costs more here than a short chain.
+    addressKeys_.max_load_factor(kKeysPerBucket);
     scratchEntry = kNoEntry;
     currentEntry = kNoEntry;
     labelCursor = Head(SymbolClass::Address);
