@@ -51,18 +51,6 @@ bool ByteReader::Fill() {
     return filled_ > 0;
 }
 
-bool ByteReader::AtEnd() { return !Fill(); }
-
-int ByteReader::Next() {
-    if (!Fill()) return -1;
-    return static_cast<unsigned char>(buffer_[position_++]);
-}
-
-int ByteReader::Peek() {
-    if (!Fill()) return -1;
-    return static_cast<unsigned char>(buffer_[position_]);
-}
-
 std::string_view ByteReader::Buffered() {
     if (!Fill()) return {};
     return {buffer_.get() + position_, filled_ - position_};

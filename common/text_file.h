@@ -16,11 +16,17 @@ class ByteReader {
 public:
     explicit ByteReader(std::unique_ptr<InputFile> file);
 
-    bool AtEnd();
+    bool AtEnd() { return position_ >= filled_ && !Fill(); }
     // The next byte (0..255), or -1 at the end of the file.
-    int Next();
+    int Next() {
+        if (position_ >= filled_ && !Fill()) return -1;
+        return static_cast<unsigned char>(buffer_[position_++]);
+    }
     // The next byte without taking it, or -1 at the end of the file.
-    int Peek();
+    int Peek() {
+        if (position_ >= filled_ && !Fill()) return -1;
+        return static_cast<unsigned char>(buffer_[position_]);
+    }
     // The bytes read from the file and not yet taken; empty at the end of
     // the file. Skip(n) takes the first n of them.
     std::string_view Buffered();
