@@ -74,6 +74,9 @@ TEST(DisassemblerInput, ImagesOfEveryOddSize) {
         // Areas end at the top of memory at the latest: the bytes that wrap
         // to address 0 lie past the last area.
         {"70000 bytes from 16'F000, areas", wrapped, "Z,8,16'F000,N,Y", 1, "FATAL: Area tree truncated", ".LOC\t16'F000\r\n"},
+        {"512 NOPs from 16'FF00", std::string(512, '\0'), "Z,8,16'FF00,N,N", 0, "Lines/Symbols: 512/", "NOP\r\n"},
+        {"512 NOPs from 16'FF00, areas", std::string(512, '\0'), "Z,8,16'FF00,N,Y", 1, "FATAL: Area tree truncated",
+         ".LOC\t16'FF00\r\n"},
     };
     for (const ImageCase& test : cases) {
         SCOPED_TRACE(test.what);
