@@ -51,4 +51,26 @@ inline void CheckFiles(const MemoryFileSystem& files, const std::map<std::string
     }
 }
 
+// One run of a translator over a fuzzed command line and typed answers: the
+// run ends with status 0 or 1, shows its counts exactly when it created its
+// output, and keeps to CheckFiles.
+template <typename RunFunction>
+void CheckTranslatorCommandLine(RunFunction run, const std::uint8_t* data, std::size_t size) {
+    const CommandLineInput input = SplitCommandLine(data, size);
+    MemoryFileSystem files;
+    PrepareFiles(files);
+    const auto before = Snapshot(files);
+    const RunOutcome outcome = RunInMemory(run, input.arguments, input.typed, files);
+    Require(outcome.status == 0 || outcome.status == 1, "exit status 0 or 1", outcome);
+    if (outcome.status == 0) {
+        const bool counted = outcome.console.find("\nSource lines / errors: ") != std::string::npos;
+        if (files.Created().empty()) {
+            Require(!counted, "a translation creates its output", outcome);
+        } else {
+            Require(counted, "a finished run shows its counts", outcome);
+        }
+    }
+    CheckFiles(files, before, outcome);
+}
+
 }  // namespace vexa::fuzz

@@ -8,19 +8,6 @@
 #include "translate/zilog/zilog_translator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace vexa::fuzz;
-    const CommandLineInput input = SplitCommandLine(data, size);
-    vexa::MemoryFileSystem files;
-    PrepareFiles(files);
-    const auto before = Snapshot(files);
-    const RunOutcome run = RunInMemory(vexa::zilog::RunZilogTranslator, input.arguments, input.typed, files);
-    Require(run.status == 0 || run.status == 1, "exit status 0 or 1", run);
-    if (run.status == 0 && !files.Created().empty()) {
-        Require(run.console.find("\nSource lines / errors: ") != std::string::npos, "a finished run shows its counts", run);
-    }
-    if (run.status == 0 && files.Created().empty()) {
-        Require(run.console.find("\nSource lines / errors: ") == std::string::npos, "a translation creates its output", run);
-    }
-    CheckFiles(files, before, run);
+    vexa::fuzz::CheckTranslatorCommandLine(vexa::zilog::RunZilogTranslator, data, size);
     return 0;
 }
