@@ -31,7 +31,7 @@ void AppendMarker(std::string& out, std::string_view line, int column, int numbe
 SourceLine::SourceLine(const ScannerOptions& options, ConsoleLog& log) : options_(options), log_(log) { Load({}); }
 
 void SourceLine::Load(std::string_view line) {
-    text_.Assign(line.substr(0, std::min<std::size_t>(line.size(), kLineCapacity - 1)));
+    text_.Assign(line);
     text_.Append(kEndMark);
     cursor_ = 1;
     errorColumn_ = 0;
@@ -134,16 +134,12 @@ void SourceLine::RequireBlank() {
 namespace {
 
 // Deletes `count` characters at `position` and inserts `insertion` there, in
-// a text whose last character is the end mark; the end mark stays last and
-// the text is cut in front of it.
-void Splice(BoundedText& text, int position, int count, std::string_view insertion) {
+// a text whose last character is the end mark; the end mark stays last.
+void Splice(LineText& text, int position, int count, std::string_view insertion) {
     const int endMark = text.Length();
     position = std::clamp(position, 1, endMark);
     count = std::clamp(count, 0, endMark - position);
-    text.Truncate(endMark - 1);
     text.Replace(position, count, insertion);
-    text.Truncate(SourceLine::kLineCapacity - 1);
-    text.Append(SourceLine::kEndMark);
 }
 
 int LengthOf(std::string_view text) { return static_cast<int>(text.size()); }

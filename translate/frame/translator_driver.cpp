@@ -159,10 +159,8 @@ void TranslateLines(TranslationContext& context, LineTranslator& translator) {
     translator.HeaderStep(context);
 
     std::string raw;
-    raw.reserve(SourceLine::kLineCapacity + 1);
     std::string marker;
-    marker.reserve(2 * SourceLine::kLineCapacity + 16);
-    while (run.input->ReadLine(raw, SourceLine::kLineCapacity)) {
+    while (run.input->ReadLine(raw)) {
         if (run.echoInput) console.WriteLine(raw);
         line.Load(raw);
         ++run.sourceLines;

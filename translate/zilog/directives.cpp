@@ -19,7 +19,7 @@ void TranslateExpressionList(SourceLine& line) {
     for (;;) {
         const int start = line.Cursor();
         line.ReadOperand();
-        BoundedText item = line.operand;
+        LineText item = line.operand;
         TranslateExpression(item);
         line.ReplaceSpan(start, item.View());
         line.SkipBlanks();
@@ -63,7 +63,7 @@ void TranslateByteList(TranslationContext& context, ZilogState& state) {
         if (!quotedText) {
             const int start = line.Cursor();
             line.ReadOperand();
-            BoundedText item = line.operand;
+            LineText item = line.operand;
             TranslateExpression(item);
             line.ReplaceSpan(start, item.View());
             itemsEnd = line.Cursor();
@@ -117,9 +117,9 @@ void TranslateEnd(TranslationContext& context, ZilogState& state) {
     line.blankEndsOperand = false;
     line.ReadOperand();
     line.blankEndsOperand = true;
-    BoundedText address = line.operand;
+    LineText address = line.operand;
     TranslateExpression(address);
-    BoundedText startLine;
+    LineText startLine;
     startLine.Append("\t.START\t");
     startLine.Append(address.View());
     context.WriteOutputLine(startLine.View());

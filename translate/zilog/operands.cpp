@@ -112,14 +112,14 @@ const Row* FindSorted(const Row (&table)[N], std::string_view word) {
 int LengthOf(std::string_view text) { return static_cast<int>(text.size()); }
 
 // Replaces `count` characters at a position by a text.
-void Replace(BoundedText& text, int position, int count, std::string_view replacement) {
+void Replace(LineText& text, int position, int count, std::string_view replacement) {
     text.Delete(position, count);
     text.Insert(position, replacement);
 }
 
 // A number starting at `start` (a decimal digit); returns where the scan
 // goes on.
-int TranslateNumber(BoundedText& text, int start) {
+int TranslateNumber(LineText& text, int start) {
     int neededRadix = 2;
     int position = start;
     for (;; ++position) {
@@ -171,7 +171,7 @@ int TranslateNumber(BoundedText& text, int start) {
 
 // A character constant at `position` (on its quote); returns where the scan
 // goes on.
-int TranslateCharacterConstant(BoundedText& text, int position) {
+int TranslateCharacterConstant(LineText& text, int position) {
     text.SetAt(position, kDoubleQuote);
     int closing = position + 2;
     if (text.At(position + 1) == kDoubleQuote) {
@@ -185,7 +185,7 @@ int TranslateCharacterConstant(BoundedText& text, int position) {
 
 // A letter-quote-digits number at `position` (on the letter); returns where
 // the scan goes on.
-int TranslateRadixLetter(BoundedText& text, int position) {
+int TranslateRadixLetter(LineText& text, int position) {
     const char letter = text.At(position);
     const char firstDigit = ToUpperCharacter(text.At(position + 2));
     for (const RadixLetterRow& row : radixLetterTable) {
@@ -200,18 +200,18 @@ int TranslateRadixLetter(BoundedText& text, int position) {
 }
 
 // The characters between the first `skipFront` and the last `skipBack`.
-std::string_view Inner(const BoundedText& text, int skipFront, int skipBack) {
+std::string_view Inner(const LineText& text, int skipFront, int skipBack) {
     const int length = std::max(text.Length() - skipFront - skipBack, 0);
     return text.View().substr(static_cast<std::size_t>(std::min(skipFront, text.Length())), static_cast<std::size_t>(length));
 }
 
-bool IsParenthesised(const BoundedText& text) {
+bool IsParenthesised(const LineText& text) {
     return text.Length() >= 3 && text.At(1) == '(' && text.At(text.Length()) == ')';
 }
 
 // text = prefix followed by the expression `inner` converted.
-void SetTranslated(BoundedText& text, std::string_view prefix, std::string_view inner) {
-    BoundedText expression(BoundedText::kMaxCapacity, inner);
+void SetTranslated(LineText& text, std::string_view prefix, std::string_view inner) {
+    LineText expression(inner);
     TranslateExpression(expression);
     text.Assign(prefix);
     text.Append(expression.View());
@@ -219,7 +219,7 @@ void SetTranslated(BoundedText& text, std::string_view prefix, std::string_view 
 
 }  // namespace
 
-void TranslateExpression(BoundedText& text) {
+void TranslateExpression(LineText& text) {
     int position = 1;
     while (position <= text.Length()) {
         const char ch = text.At(position);
@@ -258,7 +258,7 @@ void TranslateExpression(BoundedText& text) {
     }
 }
 
-void TranslateOperand(BoundedText& text) {
+void TranslateOperand(LineText& text) {
     if (text.Empty()) return;
     if (std::binary_search(std::begin(registerTable), std::end(registerTable), text.View(), WordBefore)) return;
     for (const WordRow& row : indirectTable) {
@@ -279,7 +279,7 @@ void TranslateOperand(BoundedText& text) {
     }
 }
 
-void TranslatePort(BoundedText& text) {
+void TranslatePort(LineText& text) {
     if (text.Empty()) return;
     if (text == "(C)") {
         text.Assign("${C}");
@@ -290,7 +290,7 @@ void TranslatePort(BoundedText& text) {
     }
 }
 
-void TranslateCondition(BoundedText& text) {
+void TranslateCondition(LineText& text) {
     if (const WordRow* row = FindSorted(conditionTable, text.View())) text.Assign(row->vexa);
 }
 

@@ -4,19 +4,19 @@
 // what they do not recognise.
 #pragma once
 
-#include "common/bounded_text.h"
+#include "translate/frame/line_text.h"
 
 namespace vexa::zilog {
 
 // Numbers with radix suffixes or radix letters, character constants,
 // operator characters, the dotted operator words and the location counter.
-void TranslateExpression(BoundedText& text);
+void TranslateExpression(LineText& text);
 // An instruction operand: register, register indirect, indexed, direct
 // address or immediate value.
-void TranslateOperand(BoundedText& text);
+void TranslateOperand(LineText& text);
 // The port operand of an input or output instruction.
-void TranslatePort(BoundedText& text);
+void TranslatePort(LineText& text);
 // A condition code.
-void TranslateCondition(BoundedText& text);
+void TranslateCondition(LineText& text);
 
 }  // namespace vexa::zilog

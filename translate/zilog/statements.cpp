@@ -7,7 +7,7 @@ namespace vexa::zilog {
 
 namespace {
 
-using Text = BoundedText;
+using Text = LineText;
 
 // first + separator + second, cut to a line.
 Text Joined(std::string_view first, std::string_view separator, std::string_view second) {
@@ -167,7 +167,7 @@ void TranslateConditionalReturn(SourceLine& line) {
     const int start = line.nameEnd;
     line.SkipSeparator();
     line.ReadName();
-    Text condition(SourceLine::kNameCapacity, line.name.View());
+    Text condition(line.name.View());
     TranslateCondition(condition);
     line.ReplaceSpan(start, Joined(",", "", condition.View()).View());
 }

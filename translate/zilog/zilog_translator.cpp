@@ -75,7 +75,7 @@ void ZilogTranslator::TranslateLine(TranslationContext& context) {
                 line.blankEndsOperand = false;
                 line.ReadOperand();
                 line.blankEndsOperand = true;
-                BoundedText value = line.operand;
+                LineText value = line.operand;
                 TranslateExpression(value);
                 line.ReplaceSpan(start, value.View());
                 line.name.Clear();

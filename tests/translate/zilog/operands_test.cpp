@@ -13,8 +13,8 @@ struct Case {
     std::string_view vexa;
 };
 
-std::string Apply(void (*conversion)(BoundedText&), std::string_view text) {
-    BoundedText converted(BoundedText::kMaxCapacity, text);
+std::string Apply(void (*conversion)(LineText&), std::string_view text) {
+    LineText converted(text);
     conversion(converted);
     return converted.Str();
 }
@@ -65,9 +65,9 @@ TEST(TranslateExpression, RadixLettersCharactersOperatorsAndWords) {
     for (const Case& c : cases) EXPECT_EQ(Apply(TranslateExpression, c.zilog), c.vexa) << c.zilog;
 }
 
-TEST(TranslateExpression, GrowthBeyondALineLosesTheEnd) {
+TEST(TranslateExpression, GrowthPastTheOldLineLengthLosesNothing) {
     std::string apc;
-    for (int i = 0; i < 85; ++i) apc += "APC";
+    for (int i = 0; i < 200; ++i) apc += "APC";
     EXPECT_EQ(Apply(TranslateExpression, std::string(200, '$')), apc);
 }
 
