@@ -13,14 +13,19 @@ constexpr char kDoubleQuote = '"';
 constexpr std::string_view kEndListLine = "\t.ENDLIST";
 constexpr std::string_view kByteListStart = "\t.8\t";
 
+// A quote at the cursor that opens a text rather than a one-character
+// constant.
+bool AtQuotedText(const SourceLine& line) {
+    return line.Current() == kQuote && line.At(line.Cursor() + 1) != SourceLine::kEndMark &&
+           line.At(line.Cursor() + 2) != kQuote;
+}
+
 }  // namespace
 
 void TranslateExpressionList(SourceLine& line) {
     for (;;) {
         const int start = line.Cursor();
-        line.ReadOperand();
-        LineText item = line.operand;
-        TranslateExpression(item);
+        const LineText item = ReadTranslatedExpression(line);
         line.ReplaceSpan(start, item.View());
         line.SkipBlanks();
         if (line.IsStatementEnd()) return;
@@ -51,24 +56,27 @@ void TranslateString(SourceLine& line) {
 
 // The word is ".8" already. Items are expressions or quoted texts; a text
 // goes out as an ".ASCII" line of its own, the expressions around it as ".8"
-// lines.
-void TranslateByteList(TranslationContext& context, ZilogState& state) {
+// lines. When blanks separate items, they separate them as a comma does
+// (a comma is inserted between expressions); otherwise an item may hold
+// blanks.
+void TranslateByteList(TranslationContext& context, ZilogState& state, bool blanksSeparate) {
     SourceLine& line = context.line;
-    line.blankEndsOperand = false;
+    line.blankEndsOperand = blanksSeparate;
     int itemsEnd = line.Cursor();  // where the items converted so far end
     bool pending = false;          // items converted but not yet written
     for (;;) {
-        const bool quotedText = line.Current() == kQuote && line.At(line.Cursor() + 1) != SourceLine::kEndMark &&
-                                line.At(line.Cursor() + 2) != kQuote;
-        if (!quotedText) {
+        if (!AtQuotedText(line)) {
             const int start = line.Cursor();
-            line.ReadOperand();
-            LineText item = line.operand;
-            TranslateExpression(item);
+            const LineText item = ReadTranslatedExpression(line);
             line.ReplaceSpan(start, item.View());
             itemsEnd = line.Cursor();
             pending = true;
-            if (!line.SkipSeparator()) break;
+            if (line.SkipSeparator()) continue;
+            if (!blanksSeparate || line.IsStatementEnd() || line.Cursor() == itemsEnd) break;
+            // Expressions separated by blanks only get a comma in front of
+            // the next; a text goes out on its own line anyway.
+            if (!AtQuotedText(line)) line.InsertText(line.Cursor(), ",");
+            line.SkipBlanks();
             continue;
         }
 
@@ -83,8 +91,8 @@ void TranslateByteList(TranslationContext& context, ZilogState& state) {
 
         if (pending) {
             // The line up to the items converted so far, without the comma
-            // after them.
-            if (line.At(itemsEnd) == ',') --itemsEnd;
+            // or blank after them.
+            if (line.At(itemsEnd) == ',' || IsBlankCharacter(line.At(itemsEnd))) --itemsEnd;
             context.WriteOutputLine(line.Statement().substr(0, static_cast<std::size_t>(itemsEnd)));
         } else if (state.labelColon > 0) {
             // The label goes out on its own line in front of the text.
@@ -98,7 +106,9 @@ void TranslateByteList(TranslationContext& context, ZilogState& state) {
         line.InsertText(1, kByteListStart);
         itemsEnd = static_cast<int>(kByteListStart.size()) + 1;
         line.SetCursor(itemsEnd);
-        if (!line.SkipSeparator()) {
+        const bool comma = line.SkipSeparator();
+        const bool blankSeparated = blanksSeparate && line.Cursor() > itemsEnd && !line.IsStatementEnd();
+        if (!comma && !blankSeparated) {
             // The rest of the line has gone out already.
             context.run.writeLine = false;
             break;
@@ -115,10 +125,8 @@ void TranslateEnd(TranslationContext& context, ZilogState& state) {
     // The start address goes out on a line of its own.
     const int start = line.Cursor();
     line.blankEndsOperand = false;
-    line.ReadOperand();
+    const LineText address = ReadTranslatedExpression(line);
     line.blankEndsOperand = true;
-    LineText address = line.operand;
-    TranslateExpression(address);
     LineText startLine;
     startLine.Append("\t.START\t");
     startLine.Append(address.View());

@@ -209,28 +209,76 @@ bool IsParenthesised(const LineText& text) {
     return text.Length() >= 3 && text.At(1) == '(' && text.At(text.Length()) == ')';
 }
 
-// text = prefix followed by the expression `inner` converted.
-void SetTranslated(LineText& text, std::string_view prefix, std::string_view inner) {
+// text = prefix followed by the expression `inner` converted, where `inner`
+// starts after the first `innerOffset` characters of the text; returns the
+// position of a fault in the text as given, 0 for none.
+int SetTranslated(LineText& text, std::string_view prefix, int innerOffset, std::string_view inner) {
     LineText expression(inner);
-    TranslateExpression(expression);
+    const int fault = TranslateExpression(expression);
     text.Assign(prefix);
     text.Append(expression.View());
+    return fault == 0 ? 0 : fault + innerOffset;
+}
+
+bool IsLetter(char ch) { return ch >= 'A' && ch <= 'Z'; }
+// The characters that the scanner takes into a name.
+bool IsNamePart(char ch) { return IsLetter(ch) || IsDecimal(ch) || ch == '?' || ch == '_'; }
+
+// Past the name that starts at `position`.
+int NameEnd(const LineText& text, int position) {
+    while (IsNamePart(text.At(position))) ++position;
+    return position;
+}
+
+// "$" and the hexadecimal digits after it at `position`: "16'" and the
+// digits as written. Returns where the scan goes on.
+int TranslateDollarNumber(LineText& text, int position) {
+    Replace(text, position, 1, "16'");
+    position += 3;
+    while (IsHexadecimal(text.At(position))) ++position;
+    return position;
 }
 
 }  // namespace
 
-void TranslateExpression(LineText& text) {
+int TranslateExpression(LineText& text) {
+    const int originalLength = text.Length();
+    int fault = 0;
+    // Every edit lies in front of the scan, so the characters from the scan
+    // on are still those of the text as given.
+    const auto noteFault = [&](int position) {
+        if (fault == 0) fault = position - (text.Length() - originalLength);
+    };
     int position = 1;
     while (position <= text.Length()) {
         const char ch = text.At(position);
         if (IsDecimal(ch)) {
             position = TranslateNumber(text, position);
+            // A number that runs on into a name is no number of any radix.
+            if (IsNamePart(text.At(position))) noteFault(position);
             continue;
         }
         if (ch == kQuote) {
+            // A quote that carries more than one character, or none, is a
+            // text that no character constant stands for.
+            if (text.At(position + 2) != kQuote) noteFault(position);
             position = TranslateCharacterConstant(text, position);
             continue;
         }
+        // A name is a unit: its digits and letters are never taken for a
+        // number, except a single letter right before a quote (the
+        // radix-letter form).
+        if (IsLetter(ch) && text.At(position + 1) != kQuote) {
+            position = NameEnd(text, position);
+            continue;
+        }
+        if (ch == '$' && IsHexadecimal(text.At(position + 1))) {
+            position = TranslateDollarNumber(text, position);
+            if (IsNamePart(text.At(position))) noteFault(position);
+            continue;
+        }
+        // "$" before a name would join the location counter to it.
+        if (ch == '$' && IsNamePart(text.At(position + 1))) noteFault(position);
         const auto op = std::find_if(std::begin(operatorTable), std::end(operatorTable),
                                      [ch](const CharacterRow& row) { return row.zilog == ch; });
         if (op != std::end(operatorTable)) {
@@ -256,38 +304,33 @@ void TranslateExpression(LineText& text) {
         }
         ++position;
     }
+    return fault;
 }
 
-void TranslateOperand(LineText& text) {
-    if (text.Empty()) return;
-    if (std::binary_search(std::begin(registerTable), std::end(registerTable), text.View(), WordBefore)) return;
+int TranslateOperand(LineText& text) {
+    if (text.Empty()) return 0;
+    if (std::binary_search(std::begin(registerTable), std::end(registerTable), text.View(), WordBefore)) return 0;
     for (const WordRow& row : indirectTable) {
         if (text == row.zilog) {
             text.Assign(row.vexa);
-            return;
+            return 0;
         }
     }
     const std::string_view view = text.View();
-    if (view.size() >= 4 && view.substr(0, 3) == "(IX"sv) {
-        SetTranslated(text, "{IX}", Inner(text, 3, 1));
-    } else if (view.size() >= 4 && view.substr(0, 3) == "(IY"sv) {
-        SetTranslated(text, "{IY}", Inner(text, 3, 1));
-    } else if (IsParenthesised(text)) {
-        SetTranslated(text, "", Inner(text, 1, 1));
-    } else {
-        SetTranslated(text, "#", view);
-    }
+    if (view.size() >= 4 && view.substr(0, 3) == "(IX"sv) return SetTranslated(text, "{IX}", 3, Inner(text, 3, 1));
+    if (view.size() >= 4 && view.substr(0, 3) == "(IY"sv) return SetTranslated(text, "{IY}", 3, Inner(text, 3, 1));
+    if (IsParenthesised(text)) return SetTranslated(text, "", 1, Inner(text, 1, 1));
+    return SetTranslated(text, "#", 0, view);
 }
 
-void TranslatePort(LineText& text) {
-    if (text.Empty()) return;
+int TranslatePort(LineText& text) {
+    if (text.Empty()) return 0;
     if (text == "(C)") {
         text.Assign("${C}");
-    } else if (IsParenthesised(text)) {
-        SetTranslated(text, "$", Inner(text, 1, 1));
-    } else {
-        TranslateExpression(text);
+        return 0;
     }
+    if (IsParenthesised(text)) return SetTranslated(text, "$", 1, Inner(text, 1, 1));
+    return TranslateExpression(text);
 }
 
 void TranslateCondition(LineText& text) {

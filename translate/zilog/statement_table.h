@@ -30,6 +30,7 @@ enum class StatementRule {
     DecrementJump,         // DJNZ target -> DJ,NE tab B,target
     SkipToStatementEnd,    // the operands stay as typed
     ByteList,              // DB: expressions, and quoted texts on lines of their own
+    BlankSeparatedByteList,  // DEFB: as ByteList, blanks also separate items
     ExpressionList,
     ExpressionListWithBlanks,  // as ExpressionList, items may hold blanks
     String,
@@ -66,7 +67,7 @@ constexpr StatementRow statementTable[] = {
     {"DAA", "DAA\tA", WordOnly},
     {"DB", ".8", ByteList},                      // directive
     {"DEC", "DEC", SingleOperand},
-    {"DEFB", ".8", ExpressionList},              // directive
+    {"DEFB", ".8", BlankSeparatedByteList},      // directive
     {"DEFM", ".ASCII", String},                  // directive
     {"DEFS", ".BLK.8", ExpressionOperand},       // directive
     {"DEFW", ".16", ExpressionList},             // directive

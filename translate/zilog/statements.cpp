@@ -20,9 +20,10 @@ Text Joined(std::string_view first, std::string_view separator, std::string_view
 
 // Reads the next operand and converts it as an instruction operand.
 Text ReadTranslatedOperand(SourceLine& line) {
+    const int start = line.Cursor();
     line.ReadOperand();
     Text operand = line.operand;
-    TranslateOperand(operand);
+    MarkUnfaithful(line, start, TranslateOperand(operand));
     return operand;
 }
 
@@ -59,9 +60,7 @@ void TranslateRotation(SourceLine& line) {
 
 void TranslateBitOperation(SourceLine& line) {
     const int start = line.Cursor();
-    line.ReadOperand();
-    Text bit = line.operand;
-    TranslateExpression(bit);
+    const Text bit = ReadTranslatedExpression(line);
     line.SkipSeparator();
     const Text operand = ReadTranslatedOperand(line);
     line.ReplaceSpan(start, Joined(operand.View(), ":#", bit.View()).View());
@@ -84,11 +83,12 @@ void TranslateExchange(SourceLine& line) {
     const int start = line.Cursor();
     line.ReadOperand();
     Text first = line.operand;
-    if (!BeginsWithAF(first)) TranslateOperand(first);
+    if (!BeginsWithAF(first)) MarkUnfaithful(line, start, TranslateOperand(first));
     line.SkipSeparator();
+    const int secondStart = line.Cursor();
     line.ReadOperand();
     Text second = line.operand;
-    if (!BeginsWithAF(second)) TranslateOperand(second);
+    if (!BeginsWithAF(second)) MarkUnfaithful(line, secondStart, TranslateOperand(second));
     // The exchange of AF with its alternate (whose name carries a prime).
     if (first == "AF" || second == "AF") {
         line.ReplaceSpan(start, "AF");
@@ -108,16 +108,17 @@ void TranslateInput(SourceLine& line) {
         // A port alone: the flags are set, no register is loaded. The blanks
         // after the operand stay.
         line.SetCursor(afterFirst);
+        MarkUnfaithful(line, start, TranslatePort(first));
         line.ReplaceName(4, "TEST");
-        TranslatePort(first);
         line.ReplaceSpan(start, first.View());
         return;
     }
     line.SkipSeparator();
-    TranslateOperand(first);
+    MarkUnfaithful(line, start, TranslateOperand(first));
+    const int portStart = line.Cursor();
     line.ReadOperand();
     Text port = line.operand;
-    TranslatePort(port);
+    MarkUnfaithful(line, portStart, TranslatePort(port));
     line.ReplaceSpan(start, Joined(port.View(), ",", first.View()).View());
 }
 
@@ -125,8 +126,8 @@ void TranslateOutput(SourceLine& line) {
     const int start = line.Cursor();
     line.ReadOperand();
     Text port = line.operand;
+    MarkUnfaithful(line, start, TranslatePort(port));
     line.SkipSeparator();
-    TranslatePort(port);
     const Text value = ReadTranslatedOperand(line);
     line.ReplaceSpan(start, Joined(value.View(), ",", port.View()).View());
 }
@@ -136,6 +137,7 @@ void TranslateOutput(SourceLine& line) {
 void TranslateJumpOrCall(SourceLine& line, std::string_view prefix) {
     const int start = line.nameEnd;
     line.SkipSeparator();
+    int targetStart = line.Cursor();
     line.ReadOperand();
     Text target = line.operand;
     Text condition;
@@ -150,10 +152,11 @@ void TranslateJumpOrCall(SourceLine& line, std::string_view prefix) {
         TranslateCondition(code);
         condition.Append(',');
         condition.Append(code.View());
+        targetStart = line.Cursor();
         line.ReadOperand();
         target = line.operand;
     }
-    TranslateOperand(target);
+    MarkUnfaithful(line, targetStart, TranslateOperand(target));
     if (target.At(1) == '#') target.Delete(1, 1);
     Text result = condition;
     result.Append('\t');
@@ -190,11 +193,25 @@ void TranslateDecrementJump(SourceLine& line) {
 
 }  // namespace
 
-void TranslateExpressionOperand(SourceLine& line) {
+void MarkUnfaithful(SourceLine& line, int start, int fault) {
+    if (fault == 0) return;
+    const int cursor = line.Cursor();
+    line.SetCursor(start + fault - 1);
+    line.ReportError(kTextLeftInStatement);
+    line.SetCursor(cursor);
+}
+
+LineText ReadTranslatedExpression(SourceLine& line) {
     const int start = line.Cursor();
     line.ReadOperand();
-    Text expression = line.operand;
-    TranslateExpression(expression);
+    LineText expression = line.operand;
+    MarkUnfaithful(line, start, TranslateExpression(expression));
+    return expression;
+}
+
+void TranslateExpressionOperand(SourceLine& line) {
+    const int start = line.Cursor();
+    const Text expression = ReadTranslatedExpression(line);
     line.ReplaceSpan(start, expression.View());
 }
 
@@ -226,7 +243,8 @@ void TranslateStatement(TranslationContext& context, ZilogState& state) {
         case InterruptMode: return TranslateInterruptMode(line);
         case DecrementJump: return TranslateDecrementJump(line);
         case SkipToStatementEnd: return line.SkipToStatementEnd();
-        case ByteList: return TranslateByteList(context, state);
+        case ByteList: return TranslateByteList(context, state, false);
+        case BlankSeparatedByteList: return TranslateByteList(context, state, true);
         case ExpressionList: return TranslateExpressionList(line);
         case ExpressionListWithBlanks:
             line.blankEndsOperand = false;

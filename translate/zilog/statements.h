@@ -21,11 +21,20 @@ struct ZilogState {
 // after the word. A word found in no table leaves the line unchanged.
 void TranslateStatement(TranslationContext& context, ZilogState& state);
 
+// Error 46 at a form inside an operand that its conversion cannot carry
+// over faithfully: `start` is where the operand begins in the line, `fault`
+// the position in the operand that a conversion returned (0: none). The
+// cursor stays where it is.
+void MarkUnfaithful(SourceLine& line, int start, int fault);
+// Reads the next operand (from the cursor) and converts it as an
+// expression, marking what cannot be converted faithfully.
+LineText ReadTranslatedExpression(SourceLine& line);
+
 // Directive rules.
 void TranslateExpressionOperand(SourceLine& line);
 void TranslateExpressionList(SourceLine& line);
 void TranslateString(SourceLine& line);
-void TranslateByteList(TranslationContext& context, ZilogState& state);
+void TranslateByteList(TranslationContext& context, ZilogState& state, bool blanksSeparate);
 void TranslateEnd(TranslationContext& context, ZilogState& state);
 
 }  // namespace vexa::zilog

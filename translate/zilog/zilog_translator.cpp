@@ -73,10 +73,8 @@ void ZilogTranslator::TranslateLine(TranslationContext& context) {
                 line.SkipBlanks();
                 const int start = line.Cursor();
                 line.blankEndsOperand = false;
-                line.ReadOperand();
+                const LineText value = ReadTranslatedExpression(line);
                 line.blankEndsOperand = true;
-                LineText value = line.operand;
-                TranslateExpression(value);
                 line.ReplaceSpan(start, value.View());
                 line.name.Clear();
             } else if (firstStart == 1) {
