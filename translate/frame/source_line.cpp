@@ -6,7 +6,6 @@ namespace vexa {
 
 namespace {
 
-constexpr char kQuote = '\'';
 
 bool IsLetter(char upper) { return upper >= 'A' && upper <= 'Z'; }
 bool IsDecimalDigit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -40,7 +39,7 @@ void SourceLine::Load(std::string_view line) {
 void SourceLine::SetCursor(int position) { cursor_ = std::clamp(position, 1, text_.Length()); }
 
 bool SourceLine::IsNameStart(char upper) const {
-    return IsLetter(upper) || (options_.extendedNames && (upper == '?' || upper == '_'));
+    return IsLetter(upper) || ((options_.extendedNames || marksBeginNames) && (upper == '?' || upper == '_'));
 }
 
 void SourceLine::ReadName() {
@@ -73,23 +72,43 @@ void SourceLine::ReadName() {
 }
 
 bool SourceLine::StepOverQuoted() {
+    const char quote = Current();
     ++cursor_;  // the quote
     if (AtEndMark()) return false;
     ++cursor_;  // the character it carries, whatever it is
-    if (!options_.singleCharacterQuotes && !AtEndMark() && Current() == kQuote) ++cursor_;
+    if (!options_.singleCharacterQuotes && !AtEndMark() && Current() == quote) ++cursor_;
     return true;
+}
+
+namespace {
+
+// Operators that stand between two terms; a unary sign or complement that
+// begins an item does not join it to the item before.
+constexpr std::string_view kBinaryOperators = "+-*/%&|^<>=";
+
+bool IsBinaryOperator(char ch) { return ch != '\0' && kBinaryOperators.find(ch) != std::string_view::npos; }
+
+}  // namespace
+
+bool SourceLine::BlanksJoinOperator(int start) const {
+    int before = cursor_ - 1;
+    int after = cursor_;
+    while (IsBlankCharacter(At(after))) ++after;
+    if (before < start || At(after) == kEndMark || At(after) == ';' || At(after) == ',') return false;
+    return IsBinaryOperator(At(before)) || IsBinaryOperator(At(after));
 }
 
 void SourceLine::ReadOperand() {
     const int start = cursor_;
     while (!IsStatementEnd() && !IsComma()) {
-        if (Current() == kQuote) {
+        if (IsQuote(Current())) {
             if (!StepOverQuoted()) {
                 if (options_.singleCharacterQuotes) ReportError(kUnterminatedConstant);
                 break;
             }
         } else if (IsBlank() && BlankEndsOperand()) {
-            break;
+            if (!blanksJoinOperators || !BlanksJoinOperator(start)) break;
+            while (IsBlank()) ++cursor_;
         } else {
             ++cursor_;
         }
@@ -98,7 +117,7 @@ void SourceLine::ReadOperand() {
     // Upper case, except the character right after each quote.
     for (int position = 1; position <= operand.Length(); ++position) {
         const char ch = operand.At(position);
-        if (ch == kQuote) {
+        if (IsQuote(ch)) {
             ++position;
         } else {
             operand.SetAt(position, ToUpperCharacter(ch));
@@ -115,7 +134,7 @@ bool SourceLine::SkipSeparator() {
 
 void SourceLine::SkipToStatementEnd() {
     while (!IsStatementEnd()) {
-        if (Current() == kQuote) {
+        if (IsQuote(Current())) {
             if (!StepOverQuoted()) {
                 ReportError(kUnterminatedConstant);
                 return;

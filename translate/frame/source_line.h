@@ -132,9 +132,20 @@ public:
     // When set, a blank also ends an operand; steps that read operands which
     // may hold blanks clear it while they read them.
     bool blankEndsOperand = true;
+    // When set, blanks next to a binary operator belong to the operand even
+    // where a blank ends it ("X + 1" is one operand, "1 2" two).
+    bool blanksJoinOperators = false;
+    // When set, a double quote opens a quoted character as a quote does.
+    bool doubleQuotes = false;
+    // When set, "?" and "_" may begin a name, as a letter does.
+    bool marksBeginNames = false;
 
 private:
     bool BlankEndsOperand() const { return blankEndsOperand || options_.blankAlwaysEndsOperand; }
+    bool IsQuote(char ch) const { return ch == '\'' || (doubleQuotes && ch == '"'); }
+    // Whether the blanks at the cursor stand next to a binary operator, in
+    // an operand that began at `start`.
+    bool BlanksJoinOperator(int start) const;
     bool IsNameStart(char upper) const;
     // Steps over a quote and what it carries; false when the end mark follows
     // the quote (the cursor is then on the end mark).

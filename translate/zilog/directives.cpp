@@ -16,16 +16,17 @@ constexpr std::string_view kByteListStart = "\t.8\t";
 // A quote at the cursor that opens a text rather than a one-character
 // constant.
 bool AtQuotedText(const SourceLine& line) {
-    return line.Current() == kQuote && line.At(line.Cursor() + 1) != SourceLine::kEndMark &&
-           line.At(line.Cursor() + 2) != kQuote;
+    const char quote = line.Current();
+    const bool opens = quote == kQuote || (line.doubleQuotes && quote == kDoubleQuote);
+    return opens && line.At(line.Cursor() + 1) != SourceLine::kEndMark && line.At(line.Cursor() + 2) != quote;
 }
 
 }  // namespace
 
-void TranslateExpressionList(SourceLine& line) {
+void TranslateExpressionList(SourceLine& line, Notation notation) {
     for (;;) {
         const int start = line.Cursor();
-        const LineText item = ReadTranslatedExpression(line);
+        const LineText item = ReadTranslatedExpression(line, notation);
         line.ReplaceSpan(start, item.View());
         line.SkipBlanks();
         if (line.IsStatementEnd()) return;
@@ -61,13 +62,14 @@ void TranslateString(SourceLine& line) {
 // blanks.
 void TranslateByteList(TranslationContext& context, ZilogState& state, bool blanksSeparate) {
     SourceLine& line = context.line;
+    const Notation notation = state.notation;
     line.blankEndsOperand = blanksSeparate;
     int itemsEnd = line.Cursor();  // where the items converted so far end
     bool pending = false;          // items converted but not yet written
     for (;;) {
         if (!AtQuotedText(line)) {
             const int start = line.Cursor();
-            const LineText item = ReadTranslatedExpression(line);
+            const LineText item = ReadTranslatedExpression(line, notation);
             line.ReplaceSpan(start, item.View());
             itemsEnd = line.Cursor();
             pending = true;
@@ -81,8 +83,9 @@ void TranslateByteList(TranslationContext& context, ZilogState& state, bool blan
         }
 
         std::string ascii = "\t.ASCII\t\"";
+        const char quote = line.Current();
         int position = line.Cursor() + 1;
-        for (; position < line.EndMarkPosition() && line.At(position) != kQuote; ++position) {
+        for (; position < line.EndMarkPosition() && line.At(position) != quote; ++position) {
             if (line.At(position) == kDoubleQuote) ascii.push_back(kDoubleQuote);
             ascii.push_back(line.At(position));
         }
@@ -118,14 +121,44 @@ void TranslateByteList(TranslationContext& context, ZilogState& state, bool blan
     line.blankEndsOperand = true;
 }
 
+void TranslateBlockOrFill(SourceLine& line, Notation notation) {
+    TranslateExpressionOperand(line, notation);
+    const int afterCount = line.Cursor();
+    if (!line.SkipSeparator()) {
+        line.SetCursor(afterCount);
+        return;
+    }
+    // A fill value: the block is filled with it.
+    constexpr std::string_view block = ".BLK.8";
+    line.ReplaceName(static_cast<int>(block.size()), ".FILL.8");
+    TranslateExpressionOperand(line, notation);
+}
+
+void TranslateIncludeFile(SourceLine& line) {
+    // The file name as typed, without the quotes around it.
+    const char quote = line.Current();
+    if (quote == kQuote || quote == kDoubleQuote) {
+        const int start = line.Cursor();
+        int end = start + 1;
+        while (end < line.EndMarkPosition() && line.At(end) != quote) ++end;
+        if (end < line.EndMarkPosition()) {
+            line.DeleteText(end, 1);
+            line.DeleteText(start, 1);
+            line.SetCursor(start);
+        }
+    }
+    line.SkipToStatementEnd();
+}
+
 void TranslateEnd(TranslationContext& context, ZilogState& state) {
     SourceLine& line = context.line;
+    const Notation notation = state.notation;
     if (state.listingOpen) context.WriteOutputLine(kEndListLine);
     if (line.IsStatementEnd()) return;
     // The start address goes out on a line of its own.
     const int start = line.Cursor();
     line.blankEndsOperand = false;
-    const LineText address = ReadTranslatedExpression(line);
+    const LineText address = ReadTranslatedExpression(line, notation);
     line.blankEndsOperand = true;
     LineText startLine;
     startLine.Append("\t.START\t");

@@ -212,9 +212,10 @@ bool IsParenthesised(const LineText& text) {
 // text = prefix followed by the expression `inner` converted, where `inner`
 // starts after the first `innerOffset` characters of the text; returns the
 // position of a fault in the text as given, 0 for none.
-int SetTranslated(LineText& text, std::string_view prefix, int innerOffset, std::string_view inner) {
+int SetTranslated(LineText& text, std::string_view prefix, int innerOffset, std::string_view inner,
+                  Notation notation) {
     LineText expression(inner);
-    const int fault = TranslateExpression(expression);
+    const int fault = TranslateExpression(expression, notation);
     text.Assign(prefix);
     text.Append(expression.View());
     return fault == 0 ? 0 : fault + innerOffset;
@@ -239,9 +240,101 @@ int TranslateDollarNumber(LineText& text, int position) {
     return position;
 }
 
+// Operators of today's assemblers (extended notation), longest first; an
+// empty VEXA text marks one that VEXA has no operator for.
+constexpr WordRow extendedOperatorTable[] = {
+    {"<<", ".SL."}, {">>", ".SR."}, {"<=", ""}, {">=", ""}, {"==", ""}, {"!=", ""}, {"&&", ""}, {"||", ""},
+    {"|", ".OR."},  {"~", ".NOT."}, {"^", ""},  {"!", ""},  {"%", ""},
+};
+static_assert(std::size(extendedOperatorTable) == 13);
+
+// Numbers of the extended notation: a prefix, the digits it takes, and
+// whether a term may stand right before it.
+struct PrefixNumberRow {
+    std::string_view prefix;
+    std::string_view vexa;
+    bool (*isDigit)(char);
+};
+constexpr PrefixNumberRow prefixNumberTable[] = {
+    {"%", "2'", IsBinary},
+    {"#", "16'", IsHexadecimal},
+    {"0X", "16'", IsHexadecimal},
+    {"0B", "2'", IsBinary},
+};
+static_assert(std::size(prefixNumberTable) == 4);
+
+// Whether the character before `position` ends a term, so that what stands
+// at `position` continues it or is a binary operator.
+bool AfterTerm(const LineText& text, int position) {
+    const char before = text.At(position - 1);
+    return IsNamePart(before) || before == ')' || before == '"' || before == kQuote;
+}
+
+// Past the digits of a prefixed number at `position`, or 0 when no prefixed
+// number stands there. "0B" digits followed by a hexadecimal digit or "H"
+// are a hexadecimal number of the suffix form instead.
+int PrefixedNumberEnd(const LineText& text, int position, const PrefixNumberRow& row) {
+    const int digits = position + LengthOf(row.prefix);
+    if (text.View().substr(static_cast<std::size_t>(position - 1), row.prefix.size()) != row.prefix) return 0;
+    if (!row.isDigit(text.At(digits)) || AfterTerm(text, position)) return 0;
+    int end = digits;
+    while (row.isDigit(text.At(end))) ++end;
+    if (row.prefix == "0B" && (IsHexadecimal(text.At(end)) || text.At(end) == 'H')) return 0;
+    return end;
+}
+
+// One form of the extended notation at `position`: returns where the scan
+// goes on, or 0 when none stands there and the Zilog rules apply.
+template <typename NoteFault>
+int TranslateExtendedForm(LineText& text, int position, const NoteFault& noteFault) {
+    const char ch = text.At(position);
+    for (const PrefixNumberRow& row : prefixNumberTable) {
+        const int end = PrefixedNumberEnd(text, position, row);
+        if (end == 0) continue;
+        Replace(text, position, LengthOf(row.prefix), row.vexa);
+        const int next = end + LengthOf(row.vexa) - LengthOf(row.prefix);
+        if (IsNamePart(text.At(next))) noteFault(next);
+        return next;
+    }
+    if (ch == '"') {
+        // A double-quoted character stands as VEXA writes it; a text of
+        // several characters has no character constant.
+        if (text.At(position + 2) != '"') noteFault(position);
+        return std::min(position + 3, text.Length() + 1);
+    }
+    if (const NameMarkRow* mark = FindNameMark(ch); mark != nullptr && !AfterTerm(text, position) &&
+                                                    IsNamePart(text.At(position + 1))) {
+        const bool dottedWord = ch == '.' && std::any_of(std::begin(dottedWordTable), std::end(dottedWordTable),
+                                                         [&](const WordRow& row) {
+                                                             return text.View().substr(static_cast<std::size_t>(position - 1), kDottedWordLength) == row.zilog;
+                                                         });
+        if (!dottedWord) {
+            Replace(text, position, 1, mark->vexa);
+            return NameEnd(text, position + LengthOf(mark->vexa));
+        }
+    }
+    for (const WordRow& row : extendedOperatorTable) {
+        if (text.View().substr(static_cast<std::size_t>(position - 1), row.zilog.size()) != row.zilog) continue;
+        if (row.vexa.empty()) {
+            noteFault(position);
+            return 0;
+        }
+        Replace(text, position, LengthOf(row.zilog), row.vexa);
+        return position + LengthOf(row.vexa);
+    }
+    return 0;
+}
+
 }  // namespace
 
-int TranslateExpression(LineText& text) {
+const NameMarkRow* FindNameMark(char mark) {
+    for (const NameMarkRow& row : nameMarkTable) {
+        if (row.mark == mark) return &row;
+    }
+    return nullptr;
+}
+
+int TranslateExpression(LineText& text, Notation notation) {
     const int originalLength = text.Length();
     int fault = 0;
     // Every edit lies in front of the scan, so the characters from the scan
@@ -252,6 +345,13 @@ int TranslateExpression(LineText& text) {
     int position = 1;
     while (position <= text.Length()) {
         const char ch = text.At(position);
+        if (notation == Notation::Extended) {
+            const int next = TranslateExtendedForm(text, position, noteFault);
+            if (next > 0) {
+                position = next;
+                continue;
+            }
+        }
         if (IsDecimal(ch)) {
             position = TranslateNumber(text, position);
             // A number that runs on into a name is no number of any radix.
@@ -307,7 +407,7 @@ int TranslateExpression(LineText& text) {
     return fault;
 }
 
-int TranslateOperand(LineText& text) {
+int TranslateOperand(LineText& text, Notation notation) {
     if (text.Empty()) return 0;
     if (std::binary_search(std::begin(registerTable), std::end(registerTable), text.View(), WordBefore)) return 0;
     for (const WordRow& row : indirectTable) {
@@ -317,20 +417,20 @@ int TranslateOperand(LineText& text) {
         }
     }
     const std::string_view view = text.View();
-    if (view.size() >= 4 && view.substr(0, 3) == "(IX"sv) return SetTranslated(text, "{IX}", 3, Inner(text, 3, 1));
-    if (view.size() >= 4 && view.substr(0, 3) == "(IY"sv) return SetTranslated(text, "{IY}", 3, Inner(text, 3, 1));
-    if (IsParenthesised(text)) return SetTranslated(text, "", 1, Inner(text, 1, 1));
-    return SetTranslated(text, "#", 0, view);
+    if (view.size() >= 4 && view.substr(0, 3) == "(IX"sv) return SetTranslated(text, "{IX}", 3, Inner(text, 3, 1), notation);
+    if (view.size() >= 4 && view.substr(0, 3) == "(IY"sv) return SetTranslated(text, "{IY}", 3, Inner(text, 3, 1), notation);
+    if (IsParenthesised(text)) return SetTranslated(text, "", 1, Inner(text, 1, 1), notation);
+    return SetTranslated(text, "#", 0, view, notation);
 }
 
-int TranslatePort(LineText& text) {
+int TranslatePort(LineText& text, Notation notation) {
     if (text.Empty()) return 0;
     if (text == "(C)") {
         text.Assign("${C}");
         return 0;
     }
-    if (IsParenthesised(text)) return SetTranslated(text, "$", 1, Inner(text, 1, 1));
-    return TranslateExpression(text);
+    if (IsParenthesised(text)) return SetTranslated(text, "$", 1, Inner(text, 1, 1), notation);
+    return TranslateExpression(text, notation);
 }
 
 void TranslateCondition(LineText& text) {

@@ -8,19 +8,41 @@
 // the whole text was converted faithfully.
 #pragma once
 
+#include <iterator>
+#include <string_view>
+
 #include "translate/frame/line_text.h"
 
 namespace vexa::zilog {
 
+// The notation operands are read in: Zilog's, or Zilog's with the common
+// forms of today's assemblers ("/X": "%" and "0b" binary, "0x" and "#"
+// hexadecimal, names that begin with "_", "." or "@", C operators).
+enum class Notation { Zilog, Extended };
+
+// How a name that begins with a mark of the extended notation is written
+// in VEXA, which takes "?" and "_" in front of a name.
+struct NameMarkRow {
+    char mark;
+    std::string_view vexa;
+};
+inline constexpr NameMarkRow nameMarkTable[] = {
+    {'_', "_"},
+    {'.', "?"},   // local labels
+    {'@', "??"},
+};
+static_assert(std::size(nameMarkTable) == 3);
+const NameMarkRow* FindNameMark(char mark);
+
 // Numbers with radix suffixes, radix letters or "$" in front, character
 // constants, operator characters, the dotted operator words and the
 // location counter; names stay as written.
-int TranslateExpression(LineText& text);
+int TranslateExpression(LineText& text, Notation notation = Notation::Zilog);
 // An instruction operand: register, register indirect, indexed, direct
 // address or immediate value.
-int TranslateOperand(LineText& text);
+int TranslateOperand(LineText& text, Notation notation = Notation::Zilog);
 // The port operand of an input or output instruction.
-int TranslatePort(LineText& text);
+int TranslatePort(LineText& text, Notation notation = Notation::Zilog);
 // A condition code.
 void TranslateCondition(LineText& text);
 

@@ -3,6 +3,7 @@
 // current line.
 #pragma once
 
+#include "operands.h"
 #include "translate/frame/translator_driver.h"
 
 namespace vexa::zilog {
@@ -15,6 +16,7 @@ struct ZilogState {
     // Position of the colon that ends the label of the current line; 0 when
     // the line has no label (or it has been written already).
     int labelColon = 0;
+    Notation notation = Notation::Zilog;
 };
 
 // Translates the statement whose word is in `name`, with the cursor just
@@ -28,13 +30,15 @@ void TranslateStatement(TranslationContext& context, ZilogState& state);
 void MarkUnfaithful(SourceLine& line, int start, int fault);
 // Reads the next operand (from the cursor) and converts it as an
 // expression, marking what cannot be converted faithfully.
-LineText ReadTranslatedExpression(SourceLine& line);
+LineText ReadTranslatedExpression(SourceLine& line, Notation notation);
 
 // Directive rules.
-void TranslateExpressionOperand(SourceLine& line);
-void TranslateExpressionList(SourceLine& line);
+void TranslateExpressionOperand(SourceLine& line, Notation notation);
+void TranslateExpressionList(SourceLine& line, Notation notation);
 void TranslateString(SourceLine& line);
 void TranslateByteList(TranslationContext& context, ZilogState& state, bool blanksSeparate);
 void TranslateEnd(TranslationContext& context, ZilogState& state);
+void TranslateBlockOrFill(SourceLine& line, Notation notation);
+void TranslateIncludeFile(SourceLine& line);
 
 }  // namespace vexa::zilog

@@ -14,9 +14,11 @@ struct Case {
     int fault = 0;  // where the conversion reports a form it cannot carry over
 };
 
-std::string Apply(int (*conversion)(LineText&), std::string_view text) {
+using Conversion = int (*)(LineText&, Notation);
+
+std::string Apply(Conversion conversion, std::string_view text) {
     LineText converted(text);
-    conversion(converted);
+    conversion(converted, Notation::Zilog);
     return converted.Str();
 }
 
@@ -27,10 +29,10 @@ std::string Apply(void (*conversion)(LineText&), std::string_view text) {
 }
 
 // Converts each case and checks both the text and the fault position.
-void ExpectConversions(int (*conversion)(LineText&), std::initializer_list<Case> cases) {
+void ExpectConversions(Conversion conversion, std::initializer_list<Case> cases, Notation notation = Notation::Zilog) {
     for (const Case& c : cases) {
         LineText converted(c.zilog);
-        const int fault = conversion(converted);
+        const int fault = conversion(converted, notation);
         EXPECT_EQ(converted.View(), c.vexa) << c.zilog;
         EXPECT_EQ(fault, c.fault) << c.zilog;
     }
@@ -58,6 +60,26 @@ TEST(TranslateExpression, NamesAreUnitsAndDollarHexIsANumber) {
         {"$-2", "APC-2"}, {"$", "APC"},
         // Forms that no conversion carries over are reported where they start.
         {"$LOOP", "APCLOOP", 1}, {"1+$FFG", "1+16'FFG", 6}, {"12G", "12G", 3}, {"X+0FFHH", "X+16'FFH", 7},
+    });
+}
+
+TEST(TranslateExpression, ExtendedNotationNumbersNamesAndOperators) {
+    ExpectConversions(TranslateExpression, {
+        {"%0101", "2'0101"}, {"0B0101", "2'0101"}, {"0X1F", "16'1F"}, {"#1F", "16'1F"}, {"$1F", "16'1F"},
+        {"X+%11", "X+2'11"}, {"(%1)", "(2'1)"},
+        {"0B1H", "16'B1"},     // a suffix number whose digits begin 0B
+        {"0BH", "16'B"},
+        {"_START+1", "_START+1"}, {".LOOP", "?LOOP"}, {"@TEMP", "??TEMP"}, {"X.SHR.2", "X.SR.2"},
+        {"A1_2H", "A1_2H"},
+        {"DISPLAY_6 + 1", "DISPLAY_6 + 1"}, {"1<<4", "1.SL.4"}, {"X>>8", "X.SR.8"}, {"A|B", "A.OR.B"},
+        {"~MASK", ".NOT.MASK"}, {"A&B", "A.AND.B"}, {"\"x\"", "\"x\""}, {"'x'", "\"x\""},
+        // Operators that VEXA has no word for, and texts, are marked.
+        {"A^B", "A.OR.B", 2}, {"A%4", "A%4", 2}, {"A<=B", "A.LT..EQ.B", 2}, {"\"AB\"", "\"AB\"", 1},
+        {"0X1FG", "16'1FG", 5}, {"%102", "2'102", 4},
+    }, Notation::Extended);
+    // Without the option these stay Zilog forms.
+    ExpectConversions(TranslateExpression, {
+        {"_START", "_START"}, {"A|B", "A|B"}, {"#1F", "#1F"}, {"%0101", "%0101"}, {"\"AB\"", "\"AB\""},
     });
 }
 
