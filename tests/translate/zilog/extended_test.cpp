@@ -2,6 +2,8 @@
 // and what has no VEXA equivalent marked rather than dropped.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "zilog_run.h"
@@ -100,6 +102,18 @@ TEST(ZilogExtended, AFrontEndSetsTheFlagWithoutTheOption) {
     ZilogTranslator translator;
     EXPECT_EQ(RunTranslator(options, translator, {"a", "b"}, console, files), 0);
     EXPECT_EQ(files.Contents("B.OUT"), "\t.PROC\tZ80\r\n\tMOVE #2'01,A\r\n");
+}
+
+TEST(ZilogExtended, ARomSourceInTodaysNotationTranslatesWithoutAnError) {
+    std::ostringstream source;
+    source << std::ifstream(std::filesystem::path(VEXA_ROUND_TRIP_DIR) / "rom.z80", std::ios::binary).rdbuf();
+    ASSERT_GT(source.str().size(), 5000u);
+    const Translation t = TranslateSource(source.str(), {"/x"});
+    EXPECT_NE(t.console.find("Source lines / errors: 298 / 0\n"), std::string::npos) << t.console;
+    EXPECT_EQ(t.output.find("^ "), std::string::npos);
+    // The same source without the option is full of marks: the notation is
+    // the option's.
+    EXPECT_EQ(TranslateSource(source.str()).console.find(" / 0\n"), std::string::npos);
 }
 
 }  // namespace
