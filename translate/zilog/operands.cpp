@@ -302,8 +302,9 @@ int TranslateExtendedForm(LineText& text, int position, const NoteFault& noteFau
         if (text.At(position + 2) != '"') noteFault(position);
         return std::min(position + 3, text.Length() + 1);
     }
-    if (const NameMarkRow* mark = FindNameMark(ch); mark != nullptr && !AfterTerm(text, position) &&
-                                                    IsNamePart(text.At(position + 1))) {
+    const char next = text.At(position + 1);
+    if (const NameMarkRow* mark = FindNameMark(ch);
+        mark != nullptr && !AfterTerm(text, position) && (IsLetter(next) || next == '_')) {
         const bool dottedWord = ch == '.' && std::any_of(std::begin(dottedWordTable), std::end(dottedWordTable),
                                                          [&](const WordRow& row) {
                                                              return text.View().substr(static_cast<std::size_t>(position - 1), kDottedWordLength) == row.zilog;

@@ -72,9 +72,11 @@ void WriteLabelMark(SourceLine& line) {
     const char mark = line.Current();
     const NameMarkRow* row = FindNameMark(mark);
     if (row == nullptr || mark == '_') return;
+    const char first = ToUpperCharacter(line.At(line.Cursor() + 1));
+    if (!((first >= 'A' && first <= 'Z') || first == '_')) return;
     int end = line.Cursor() + 1;
     while (IsNameCharacter(ToUpperCharacter(line.At(end)))) ++end;
-    if (end == line.Cursor() + 1 || (mark == '.' && line.At(end) != ':')) return;
+    if (mark == '.' && line.At(end) != ':') return;
     const int cursor = line.Cursor();
     line.DeleteText(cursor, 1);
     line.InsertText(cursor, row->vexa);

@@ -70,7 +70,7 @@ TEST(TranslateExpression, ExtendedNotationNumbersNamesAndOperators) {
         {"0B1H", "16'B1"},     // a suffix number whose digits begin 0B
         {"0BH", "16'B"},
         {"_START+1", "_START+1"}, {".LOOP", "?LOOP"}, {"@TEMP", "??TEMP"}, {"X.SHR.2", "X.SR.2"},
-        {"A1_2H", "A1_2H"},
+        {"A1_2H", "A1_2H"}, {".5", ".5"},
         {"DISPLAY_6 + 1", "DISPLAY_6 + 1"}, {"1<<4", "1.SL.4"}, {"X>>8", "X.SR.8"}, {"A|B", "A.OR.B"},
         {"~MASK", ".NOT.MASK"}, {"A&B", "A.AND.B"}, {"\"x\"", "\"x\""}, {"'x'", "\"x\""},
         // Operators that VEXA has no word for, and texts, are marked.
