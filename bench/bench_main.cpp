@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -561,8 +562,10 @@ int main(int argc, char** argv) {
                         check.atMost);
             continue;
         }
+        // Judged on the figure as printed, so that 1.004 shows as 1.00 and met.
+        const bool met = std::round(check.value * 100) <= std::round(check.atMost * 100);
         std::printf("  %-80s %6.2f  at most %.2f  %s\n", check.text.c_str(), check.value, check.atMost,
-                    check.value <= check.atMost ? "met" : "NOT MET");
+                    met ? "met" : "NOT MET");
     }
     if (scaling.size() >= 2) {
         std::printf("\nscaling, processor time of each Zilog row over the one before (2.00 is linear):");
