@@ -2,6 +2,7 @@
 # Installs what building and testing need, only where it is missing:
 #   scripts/install-deps.sh        cmake, g++, make, GoogleTest
 #   scripts/install-deps.sh fuzz   also clang and its fuzzer runtime
+#   scripts/install-deps.sh bench  also the disassemblers the bench compares with
 set -euo pipefail
 
 need=()
@@ -12,6 +13,10 @@ command -v make >/dev/null 2>&1 || need+=(make)
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
   compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null || need+=(libclang-rt-14-dev)
+fi
+if [ "${1:-}" = bench ]; then
+  command -v dz80 >/dev/null 2>&1 || need+=(d52)
+  command -v z80dasm >/dev/null 2>&1 || need+=(z80dasm)
 fi
 [ ${#need[@]} -eq 0 ] && exit 0
 
