@@ -18,6 +18,13 @@ void WritePositionLine(RunContext& run, std::uint32_t address) {
     out.WriteLine(HexText(run, address, -2).View());
 }
 
+bool UsedAt(const SymbolTable& table, SymbolClass cls, std::uint32_t value) {
+    for (int e = table.FirstAt(cls, value); e != kNoEntry && table.Entry(e).value == value; e = table.Entry(e).next) {
+        if ((table.Entry(e).marks & MarkUsed) != 0) return true;
+    }
+    return false;
+}
+
 // Equates for the 16-bit immediates that do not point into the image.
 void WriteAddressEquates(RunContext& run) {
     SymbolTable& table = run.symbols;
@@ -25,6 +32,9 @@ void WriteAddressEquates(RunContext& run) {
     for (int e = table.First(SymbolClass::Address); e != kNoEntry; e = table.Entry(e).next) {
         const SymbolEntry& entry = table.Entry(e);
         if ((entry.marks & MarkUsed) == 0 || (entry.kind & KindImmediate) == 0 || (entry.marks & MarkInImage) != 0) continue;
+        // A value below 16'100 has the label text of the 8-bit immediate with
+        // that value, which may already have its equate.
+        if (UsedAt(table, SymbolClass::Immediate, entry.value)) continue;
         table.currentEntry = e;
         FormatLabel(run, SymbolClass::Address);
         out.Write(run.options.indent.View());
