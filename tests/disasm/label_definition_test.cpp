@@ -59,7 +59,7 @@ TEST(LabelDefinition, SmallImages) {
          "\n|JUMP|R8^A_102\nA_102:\n|.8|16'CD,16'6C\n" + kEmptyList + "|.END\nLines/Symbols: 2/3\n"},
         // A 16-bit and an 8-bit immediate with one value share one equate.
         {Bytes({0x21, 0x41, 0x00, 0x3E, 0x41}), "PROG",
-         "\n|MOVE|#I_41,HL\n|MOVE|#I_41,A\n\n\n\n\nI_41|=|16'41\n\n\n\n\n|.END\nLines/Symbols: 2/3\n"},
+         "\n|MOVE|#I_41,HL\n|MOVE|#I_41,A\n\n\n\nI_41|=|16'41\n\n\n\n\n|.END\nLines/Symbols: 2/3\n"},
         // A variable read as a byte and as a word: its label is defined by the first storage line only.
         {Bytes({0x3A, 0x00, 0x80, 0x2A, 0x00, 0x80}), "PROG",
          "\n|MOVE|V_8000,A\n|MOVE|V_8000,HL\n\n\n\n\n\n\n|.LOC|16'8000\nV_8000:|.BLK.8|1\n|.LOC|16'8000\n|.BLK.16|1\n\n"
