@@ -38,9 +38,12 @@ fuzz:
 
 # Runs every program on generated workloads as its own process (median wall
 # and processor time, throughput, peak memory) and in-process, BENCH_RUNS
-# times per workload. Builds only the programs and the driver.
+# times per workload, with the peers (other disassemblers, sed, cat) in turn
+# on the same inputs. Builds only the programs and the driver; a peer that
+# cannot be installed is skipped.
 BENCH_RUNS ?= 11
 bench:
+	-bash scripts/install-deps.sh bench
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build -j $(JOBS) --target Z80_VEXADIS Z80_VEXA Z80_NUMO vexa_bench
 	./build/bench/vexa_bench build/programs $(BENCH_RUNS)

@@ -6,6 +6,13 @@
 // the output is counted and thrown away). On a machine shared with other
 // work the processor times are the steadier figures.
 //
+// Under each workload the tools one would otherwise use on the same input
+// (other disassemblers; sed and cat for the sources) run in turn with the
+// program, run by run, so that both see the same load; the rows give their
+// medians and the ratio of ours to theirs. A peer that is not installed is
+// skipped with a line that says so. At the end the targets are checked
+// against these ratios and peaks.
+//
 //   vexa_bench PROGRAMS_DIR [RUNS]   measures (RUNS per workload, default 11)
 //   vexa_bench --write DIR           only writes the generated inputs into DIR
 //                                    and prints the command lines (for profiling)
@@ -17,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +32,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
@@ -47,6 +57,22 @@ struct InputFile {
     std::function<std::string()> generate;
 };
 
+// Another tool run on the same input; its standard output goes to
+// `outputFile` when one is named (so that writing costs as ours does).
+struct Peer {
+    std::string label;
+    std::string executable;  // looked up in PATH
+    std::vector<std::string> arguments;
+    std::string outputFile;
+    const char* package;  // the Debian package that brings it
+};
+
+// A bound on a ratio of median processor times, ours / the peer's.
+struct RatioTarget {
+    std::string peerLabel;
+    double atMost;
+};
+
 struct Workload {
     std::string name;
     Program program;
@@ -54,7 +80,35 @@ struct Workload {
     std::string input;  // the input file's name
     double units;       // bytes or lines of input
     const char* unit;
+    std::vector<Peer> peers = {};
+    std::vector<RatioTarget> targets = {};
+    double peakTargetMiB = 0;      // 0: none
+    std::string codeShareOf = {};  // an output whose code lines are counted
 };
+
+// Peak memory bound of the 64 KiB disassembler runs and the 1,000,000-line
+// translator runs.
+constexpr double kPeakTargetMiB = 4;
+
+// The disassemblers of the field on an image, origin 0 as ours. Plain
+// z80dasm starts at 100H and refuses an image that then passes FFFFH.
+std::vector<Peer> ImagePeers(const std::string& image, std::size_t size, bool listing) {
+    std::vector<Peer> peers;
+    peers.push_back({"dz80 -b", "dz80", {"-b", image}, "", "d52"});
+    if (listing) peers.push_back({"dz80 -b -d", "dz80", {"-b", "-d", image}, "", "d52"});
+    if (size + 0x100 <= 0x10000) peers.push_back({"z80dasm", "z80dasm", {"-o", "Z80DASM.ASM", image}, "", "z80dasm"});
+    peers.push_back({"z80dasm -g 0", "z80dasm", {"-g", "0", "-o", "Z80DASM.ASM", image}, "", "z80dasm"});
+    return peers;
+}
+
+// A stream edit of the same lines with two substitutions, and the floor:
+// reading the lines and writing them unchanged.
+std::vector<Peer> SourcePeers(const std::string& source, const std::string& from1, const std::string& to1,
+                              const std::string& from2, const std::string& to2) {
+    return {{"sed, two substitutions", "sed", {"-e", "s/" + from1 + "/" + to1 + "/", "-e", "s/" + from2 + "/" + to2 + "/", source},
+             "SED.OUT", "sed"},
+            {"cat", "cat", {source}, "CAT.OUT", "coreutils"}};
+}
 
 std::vector<InputFile> Inputs() {
     using namespace vexa::bench;
@@ -81,22 +135,36 @@ std::vector<Workload> Workloads() {
                          "bytes"});
     for (std::size_t size : {16384u, 32768u, 65536u}) {
         const std::string name = "RANDOM" + std::to_string(size / 1024);
-        workloads.push_back({"disassemble random " + std::to_string(size / 1024) + " KiB", Program::Disassembler,
-                             {name, all}, name + ".BIN", static_cast<double>(size), "bytes"});
+        Workload w{"disassemble random " + std::to_string(size / 1024) + " KiB", Program::Disassembler,
+                   {name, all}, name + ".BIN", static_cast<double>(size), "bytes", ImagePeers(name + ".BIN", size, false)};
+        if (size == 65536) {
+            w.targets = {{"dz80 -b", 1.0}};
+            w.peakTargetMiB = kPeakTargetMiB;
+        }
+        workloads.push_back(w);
     }
     workloads.push_back({"disassemble code 64 KiB, all", Program::Disassembler, {"CODE", all}, "CODE.BIN", 65536,
-                         "bytes"});
+                         "bytes", ImagePeers("CODE.BIN", 65536, false), {{"dz80 -b", 1.0}}, kPeakTargetMiB});
     workloads.push_back({"disassemble code 64 KiB, areas", Program::Disassembler, {"CODE", areas}, "CODE.BIN", 65536,
-                         "bytes"});
+                         "bytes", ImagePeers("CODE.BIN", 65536, false), {{"dz80 -b", 1.0}}, kPeakTargetMiB,
+                         "CODE.ASM"});
     workloads.push_back({"disassemble code 64 KiB, areas, listing", Program::Disassembler, {"CODE", "CODE/L", areas},
-                         "CODE.BIN", 65536, "bytes"});
+                         "CODE.BIN", 65536, "bytes", ImagePeers("CODE.BIN", 65536, true), {{"dz80 -b -d", 1.2}},
+                         kPeakTargetMiB});
     for (std::size_t lines : {250000u, 500000u, 1000000u}) {
         const std::string name = "ZILOG" + std::to_string(lines / 1000) + ".INP";
-        workloads.push_back({"translate Zilog " + std::to_string(lines / 1000) + "k lines", Program::Zilog,
-                             {name, "ZILOG.OUT"}, name, static_cast<double>(lines), "lines"});
+        Workload w{"translate Zilog " + std::to_string(lines / 1000) + "k lines", Program::Zilog,
+                   {name, "ZILOG.OUT"}, name, static_cast<double>(lines), "lines",
+                   SourcePeers(name, "LD", "LOAD", "JP", "JUMP")};
+        if (lines == 1000000) {
+            w.targets = {{"sed, two substitutions", 1.0}, {"cat", 3.0}};
+            w.peakTargetMiB = kPeakTargetMiB;
+        }
+        workloads.push_back(w);
     }
     workloads.push_back({"translate LOAD dialect 1000k lines", Program::Dialect, {"LOAD1000.INP", "MOVE.OUT"},
-                         "LOAD1000.INP", 1000000, "lines"});
+                         "LOAD1000.INP", 1000000, "lines", SourcePeers("LOAD1000.INP", "LOAD", "MOVE", "JUMP", "JP"),
+                         {{"sed, two substitutions", 1.0}, {"cat", 3.0}}, kPeakTargetMiB});
     return workloads;
 }
 
@@ -130,9 +198,11 @@ struct ProcessRun {
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
-// One run of a program in `directory`, standard input and output thrown away.
+// One run of a program in `directory`, standard input thrown away, standard
+// output into `outputFile` there (thrown away when empty); a peer's warnings
+// on standard error are thrown away too.
 ProcessRun RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
-                      const fs::path& directory) {
+                      const fs::path& directory, const std::string& outputFile = {}, bool discardErrors = false) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -143,7 +213,10 @@ ProcessRun RunProcess(const std::string& executable, const std::vector<std::stri
         if (chdir(directory.c_str()) != 0) _exit(126);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
-        dup2(null, 1);
+        const int out = outputFile.empty() ? null : open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0) _exit(126);
+        dup2(out, 1);
+        if (discardErrors) dup2(null, 2);
         execv(executable.c_str(), argv.data());
         _exit(127);
     }
@@ -266,6 +339,81 @@ InProcess MedianInProcess(const Workload& w, const fs::path& work, int runs) {
     return result;
 }
 
+// The full path of `name` found in PATH; empty when it is not there.
+std::string FindInPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
+    while (!rest.empty()) {
+        const std::size_t colon = std::min(rest.find(':'), rest.size());
+        const fs::path candidate = fs::path(std::string(rest.substr(0, colon))) / name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        rest.remove_prefix(std::min(colon + 1, rest.size()));
+    }
+    return {};
+}
+
+// Lines of a disassembly: instructions, and data (bytes, words, texts,
+// fills, reserved space). Labels alone, equates and other directives count
+// as neither.
+struct LineShare {
+    long code = 0;
+    long data = 0;
+};
+
+LineShare CountCodeLines(const std::string& text) {
+    LineShare share;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.starts_with(";")) continue;
+        const std::size_t end = line.find_first_of("\t\r", tab + 1);
+        const std::string mnemonic = line.substr(tab + 1, end == std::string::npos ? end : end - tab - 1);
+        if (mnemonic.empty() || mnemonic == "=") continue;
+        if (mnemonic[0] != '.') {
+            ++share.code;
+        } else if (mnemonic == ".8" || mnemonic == ".16" || mnemonic == ".ASCII" || mnemonic.starts_with(".FILL") ||
+                   mnemonic.starts_with(".BLK")) {
+            ++share.data;
+        }
+    }
+    return share;
+}
+
+std::string LoadAverage() {
+    std::string load = ReadFile("/proc/loadavg");
+    const std::size_t third = load.find(' ', load.find(' ', load.find(' ') + 1) + 1);
+    return third == std::string::npos ? "unknown" : load.substr(0, third);
+}
+
+struct Medians {
+    double wall = 0;
+    double cpu = 0;
+    long peakKiB = 0;
+    int status = 0;
+};
+
+Medians MediansOf(const std::vector<ProcessRun>& runs) {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    Medians medians;
+    for (const ProcessRun& run : runs) {
+        wall.push_back(run.wallSeconds);
+        cpu.push_back(run.cpuSeconds);
+        medians.peakKiB = std::max(medians.peakKiB, run.peakKiB);
+        if (run.status != 0) medians.status = run.status;
+    }
+    medians.wall = Median(wall);
+    medians.cpu = Median(cpu);
+    return medians;
+}
+
+struct TargetCheck {
+    std::string text;
+    double value;
+    double atMost;
+};
+
 int WriteInputs(const fs::path& directory) {
     fs::create_directories(directory);
     for (const InputFile& input : Inputs()) WriteFile(directory / input.name, input.generate());
@@ -309,7 +457,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::printf("%d runs per workload; medians.\n", runs);
+    std::printf("%d runs per workload, ours and the peers in turn; medians. Load average before: %s\n", runs,
+                LoadAverage().c_str());
     std::printf("%-40s %9s %9s %15s %9s %9s %9s %s\n", "", "process", "", "", "", "in-proc", "", "");
     std::printf("%-40s %9s %9s %15s %9s %9s %9s %s\n", "workload", "wall ms", "cpu ms", "throughput", "peak MiB",
                 "wall ms", "cpu ms", "status");
@@ -327,32 +476,103 @@ int main(int argc, char** argv) {
         std::printf("%-40s %9.2f %9.2f\n", "(process start alone: /bin/true)", Median(wall) * 1000, Median(cpu) * 1000);
     }
     bool failed = false;
+    std::vector<TargetCheck> checks;
+    std::vector<std::pair<std::string, double>> scaling;  // Zilog rows: name, processor time
     for (const Workload& w : Workloads()) {
         const std::string executable = (programs / kExecutable[static_cast<int>(w.program)]).string();
         if (!fs::exists(executable)) {
             std::printf("%-40s (program not built)\n", w.name.c_str());
             continue;
         }
-        RunProcess(executable, w.arguments, work);  // warms the page cache
-        std::vector<double> wall;
-        std::vector<double> cpu;
-        long peak = 0;
-        int status = 0;
-        for (int i = 0; i < runs; ++i) {
-            const ProcessRun run = RunProcess(executable, w.arguments, work);
-            wall.push_back(run.wallSeconds);
-            cpu.push_back(run.cpuSeconds);
-            peak = std::max(peak, run.peakKiB);
-            if (run.status != 0) status = run.status;
+        struct PeerRuns {
+            const Peer* peer;
+            std::string path;
+            std::vector<ProcessRun> runs;
+        };
+        std::vector<PeerRuns> peers;
+        std::vector<std::string> missing;
+        for (const Peer& peer : w.peers) {
+            const std::string path = FindInPath(peer.executable);
+            if (path.empty()) {
+                missing.push_back(peer.label + ": " + peer.executable + " is not installed (package " + peer.package +
+                                  "; scripts/install-deps.sh bench installs it), skipped");
+            } else {
+                peers.push_back({&peer, path, {}});
+            }
         }
-        const double median = Median(wall);
+        // The first round warms the page cache; then ours and the peers take
+        // turns, run by run.
+        std::vector<ProcessRun> ours;
+        for (int i = 0; i <= runs; ++i) {
+            const ProcessRun run = RunProcess(executable, w.arguments, work);
+            if (i > 0) ours.push_back(run);
+            for (PeerRuns& peer : peers) {
+                const ProcessRun peerRun = RunProcess(peer.path, peer.peer->arguments, work, peer.peer->outputFile, true);
+                if (i > 0) peer.runs.push_back(peerRun);
+            }
+        }
+        const Medians medians = MediansOf(ours);
         const InProcess inProcess = MedianInProcess(w, work, runs);
         char throughput[32] = "-";
-        if (w.units > 0) std::snprintf(throughput, sizeof throughput, "%.2f M%s/s", w.units / median / 1e6, w.unit);
-        std::printf("%-40s %9.2f %9.2f %15s %9.2f %9.2f %9.2f %d\n", w.name.c_str(), median * 1000,
-                    Median(cpu) * 1000, throughput, static_cast<double>(peak) / 1024, inProcess.wallSeconds * 1000,
-                    inProcess.cpuSeconds * 1000, status);
-        failed = failed || status != 0;
+        if (w.units > 0) std::snprintf(throughput, sizeof throughput, "%.2f M%s/s", w.units / medians.wall / 1e6, w.unit);
+        std::printf("%-40s %9.2f %9.2f %15s %9.2f %9.2f %9.2f %d\n", w.name.c_str(), medians.wall * 1000,
+                    medians.cpu * 1000, throughput, static_cast<double>(medians.peakKiB) / 1024,
+                    inProcess.wallSeconds * 1000, inProcess.cpuSeconds * 1000, medians.status);
+        failed = failed || medians.status != 0;
+        if (w.program == Program::Zilog) scaling.emplace_back(w.name, medians.cpu);
+        for (const PeerRuns& peer : peers) {
+            const Medians theirs = MediansOf(peer.runs);
+            const double wallRatio = medians.wall / theirs.wall;
+            const double cpuRatio = theirs.cpu > 0 ? medians.cpu / theirs.cpu : 0;
+            std::printf("  %-38s %9.2f %9.2f %15s %9.2f   ours/theirs: wall %.2fx, cpu %.2fx", peer.peer->label.c_str(),
+                        theirs.wall * 1000, theirs.cpu * 1000, "", static_cast<double>(theirs.peakKiB) / 1024,
+                        wallRatio, cpuRatio);
+            if (theirs.status != 0) std::printf("  (status %d)", theirs.status);
+            std::printf("\n");
+            for (const RatioTarget& target : w.targets) {
+                if (target.peerLabel != peer.peer->label) continue;
+                char text[160];
+                std::snprintf(text, sizeof text, "%s: cpu vs %s (wall %.2fx)", w.name.c_str(), target.peerLabel.c_str(),
+                              wallRatio);
+                checks.push_back({text, cpuRatio, target.atMost});
+            }
+        }
+        for (const std::string& line : missing) std::printf("  %s\n", line.c_str());
+        for (const RatioTarget& target : w.targets) {
+            const bool measured = std::any_of(peers.begin(), peers.end(),
+                                              [&](const PeerRuns& peer) { return peer.peer->label == target.peerLabel; });
+            if (!measured) checks.push_back({w.name + ": cpu vs " + target.peerLabel, -1, target.atMost});
+        }
+        if (w.peakTargetMiB > 0) {
+            checks.push_back({w.name + ": peak MiB", static_cast<double>(medians.peakKiB) / 1024, w.peakTargetMiB});
+        }
+        if (!w.codeShareOf.empty()) {
+            const LineShare share = CountCodeLines(ReadFile(work / w.codeShareOf));
+            const long lines = share.code + share.data;
+            std::printf("  share of code lines: %.1f%% (%ld instruction lines, %ld data lines)\n",
+                        lines > 0 ? 100.0 * static_cast<double>(share.code) / static_cast<double>(lines) : 0.0,
+                        share.code, share.data);
+        }
+    }
+    std::printf("\nload average after the runs: %s\n", LoadAverage().c_str());
+    std::printf("\ntargets (ratios are ours / theirs of median processor times measured in this run):\n");
+    for (const TargetCheck& check : checks) {
+        if (check.value < 0) {
+            std::printf("  %-80s %6s  at most %.2f  not measured (peer missing)\n", check.text.c_str(), "-",
+                        check.atMost);
+            continue;
+        }
+        // Judged on the figure as printed, so that 1.004 shows as 1.00 and met.
+        const bool met = std::round(check.value * 100) <= std::round(check.atMost * 100);
+        std::printf("  %-80s %6.2f  at most %.2f  %s\n", check.text.c_str(), check.value, check.atMost,
+                    met ? "met" : "NOT MET");
+    }
+    if (scaling.size() >= 2) {
+        std::printf("\nscaling, processor time of each Zilog row over the one before (2.00 is linear):");
+        for (std::size_t i = 1; i < scaling.size(); ++i) {
+            std::printf(" %.2f", scaling[i].second / scaling[i - 1].second);
+        }
+        std::printf("\n");
     }
     fs::remove_all(work);
     return failed ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "workloads.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -118,7 +119,11 @@ public:
         }
     }
 
-    std::string Build();
+    // Builds a program of `count` subroutines; false when all of them fit
+    // below the RAM area.
+    bool Build(int count);
+    // The image: the program, a fill up to the RAM area, the RAM area.
+    std::string Image();
 
 private:
     struct Sub {
@@ -291,21 +296,21 @@ void CodeBuilder::EmitData() {
     for (int i = 0; i < 3; ++i) Put(0x00);
 }
 
-std::string CodeBuilder::Build() {
+bool CodeBuilder::Build(int count) {
     constexpr int kLevels = 6;
     constexpr std::size_t kReserve = 400;  // room kept for the last subroutine
     // Subroutine 0 is the main program; the others get levels 1..kLevels,
-    // and each calls only subroutines one level deeper.
-    const int count = 700;
+    // and each calls only subroutines one level deeper. The parent of a
+    // subroutine comes before it, so that every subroutine written into the
+    // image is reached from the start through the calls.
     subs_.push_back({0, {}});
     for (int i = 1; i < count; ++i) subs_.push_back({1 + (i - 1) % kLevels, {}});
     std::vector<std::vector<int>> byLevel(kLevels + 1);
     for (int i = 0; i < count; ++i) byLevel[static_cast<std::size_t>(subs_[static_cast<std::size_t>(i)].level)].push_back(i);
     for (int i = 1; i < count; ++i) {
         const auto& parents = byLevel[static_cast<std::size_t>(subs_[static_cast<std::size_t>(i)].level - 1)];
-        const int parent = subs_[static_cast<std::size_t>(i)].level == 1
-                               ? 0
-                               : parents[random_.Below(static_cast<std::uint32_t>(parents.size()))];
+        const auto earlier = static_cast<std::uint32_t>(std::lower_bound(parents.begin(), parents.end(), i) - parents.begin());
+        const int parent = parents[random_.Below(earlier)];
         subs_[static_cast<std::size_t>(parent)].callees.push_back(i);
     }
     // A few extra calls to deeper subroutines.
@@ -316,19 +321,24 @@ std::string CodeBuilder::Build() {
             subs_[static_cast<std::size_t>(i)].callees.push_back(deeper[random_.Below(static_cast<std::uint32_t>(deeper.size()))]);
         }
     }
-    // Emit in an order that mixes levels; the main program comes first.
+    // The main program comes first; the rest follow in the order of their
+    // numbers, which mixes the levels.
     int emitted = 0;
     for (int i = 0; i < count && Size() + kReserve < kVariableArea; ++i, ++emitted) {
         EmitSub(i);
         EmitData();
     }
-    // Calls to subroutines that did not fit call the main program's end instead.
+    // Calls to subroutines that did not fit call the main program instead.
     for (const Fixup& fixup : fixups_) {
         const std::uint32_t target =
             fixup.sub < emitted ? subs_[static_cast<std::size_t>(fixup.sub)].start : subs_[0].start;
         bytes_[fixup.at] = static_cast<std::uint8_t>(target & 0xFF);
         bytes_[fixup.at + 1] = static_cast<std::uint8_t>(target >> 8);
     }
+    return emitted < count;
+}
+
+std::string CodeBuilder::Image() {
     bytes_.resize(kVariableArea, 0xFF);
     bytes_.resize(kImageSize, 0x00);
     return std::string(bytes_.begin(), bytes_.end());
@@ -435,7 +445,14 @@ constexpr std::string_view kLoadDirectives[] = {
 
 }  // namespace
 
-std::string CodeImage(std::uint64_t seed) { return CodeBuilder(seed).Build(); }
+std::string CodeImage(std::uint64_t seed) {
+    // The fewest subroutines that fill the space below the RAM area, so that
+    // the image is code up to there and not a long fill.
+    for (int count = 800;; count += 20) {
+        CodeBuilder builder(seed);
+        if (builder.Build(count)) return builder.Image();
+    }
+}
 
 std::string ZilogSource(std::size_t lines, std::uint64_t seed) {
     return Source(lines, seed, kZilogStatements, kZilogDirectives, true);

@@ -30,7 +30,8 @@ std::string RandomImage(std::size_t size, std::uint64_t seed);
 // conditional jumps, conditional returns, loops, calls between subroutines
 // (nested well below the analysis' limit of 60), texts, tables and fills
 // between the subroutines, and variables in a RAM area at the top of the
-// image.
+// image. Every subroutine is reached from address 0 through the calls, and
+// the subroutines fill the image up to the RAM area.
 std::string CodeImage(std::uint64_t seed);
 
 // A Zilog-mnemonic source of `lines` lines: instructions, labels, comments,

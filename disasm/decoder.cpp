@@ -1,5 +1,7 @@
 #include "disasm/decoder.h"
 
+#include <span>
+
 #include "disasm/opcode_tables.h"
 #include "disasm/run_context.h"
 #include "disasm/symbol_table.h"
@@ -81,6 +83,42 @@ void ReferencePathEnd(RunContext& run) {
 
 void DecodeIndexCbPage(RunContext& run, int indexFlag);
 
+// Bytes that an operand of this form reads after the opcode byte.
+int OperandLength(Operand operand) {
+    switch (operand.form) {
+        case Form::Immediate16:
+        case Form::Variable8:
+        case Form::Variable16:
+        case Form::Transfer16: return 2;
+        case Form::Immediate8:
+        case Form::Relative:
+        case Form::AccumulatorPort:
+        case Form::Port:
+        case Form::IndexOperand: return 1;
+        default: return 0;
+    }
+}
+
+// The bytes the decoder reads for the instruction that begins with `bytes`,
+// counting the page byte at `at` (0, or 1 behind a prefix); more than
+// bytes.size() when the bytes end before the instruction does.
+int InstructionLength(std::span<const OpcodeRow> table, std::span<const std::uint8_t> bytes, std::size_t at,
+                      const RunOptions& options) {
+    const int opcodeEnd = static_cast<int>(at) + 1;
+    if (bytes.size() <= at) return opcodeEnd;
+    const OpcodeRow& row = SelectRow(table, bytes[at], options);
+    switch (row.action) {
+        case Action::Decode: return opcodeEnd + OperandLength(row.operand1) + OperandLength(row.operand2);
+        case Action::NotInstruction: return opcodeEnd;
+        case Action::CbPage: return 2;
+        case Action::IndexPageIX:
+        case Action::IndexPageIY: return InstructionLength(IndexPageTable(), bytes, 1, options);
+        case Action::EdPage: return InstructionLength(EdPageTable(), bytes, 1, options);
+        case Action::IndexCbPage: return 4;
+    }
+    return opcodeEnd;
+}
+
 void DecodeRow(RunContext& run, const OpcodeRow& row, std::uint8_t b, int indexFlag) {
     switch (row.action) {
         case Action::CbPage: DecodeCbPage(run); return;
@@ -132,6 +170,16 @@ void DecodeIndexCbPage(RunContext& run, int indexFlag) {
 }  // namespace
 
 void DecodeInstruction(RunContext& run) {
+    // An instruction cut off by the end of the image is not decoded: decoding
+    // it would stand zeros in for the missing bytes, and the line would
+    // assemble to more bytes than the image holds.
+    const std::span<const std::uint8_t> present = PeekBytes(run, CodeReader::kMaxAhead);
+    if (InstructionLength(MainPageTable(), present, 0, run.options) > static_cast<int>(present.size())) {
+        const int count = static_cast<int>(present.size());
+        for (int i = 0; i < count; ++i) ReadByte(run);
+        DataBytesLine(run, count);
+        return;
+    }
     ReadByte(run);
     const std::uint8_t b = run.reader.currentByte;
     DecodeRow(run, SelectRow(MainPageTable(), b, run.options), b, 0);

@@ -1,5 +1,6 @@
 #include "disasm/line_output.h"
 
+#include <algorithm>
 #include <string>
 
 #include "disasm/areas.h"
@@ -74,9 +75,27 @@ std::uint32_t PositionAfter(const RunContext& run) {
     return run.reader.currentAddress;
 }
 
+std::span<const std::uint8_t> PeekBytes(RunContext& run, int n) {
+    CodeReader& reader = run.reader;
+    n = std::min(n, CodeReader::kMaxAhead);
+    while (reader.aheadCount < n && reader.file) {
+        const int byte = reader.file->Next();
+        if (byte < 0) break;
+        reader.ahead[static_cast<std::size_t>(reader.aheadCount++)] = static_cast<std::uint8_t>(byte);
+    }
+    return std::span<const std::uint8_t>(reader.ahead).first(static_cast<std::size_t>(std::min(n, reader.aheadCount)));
+}
+
 void ReadByte(RunContext& run) {
     CodeReader& reader = run.reader;
-    const int byte = reader.file ? reader.file->Next() : -1;
+    int byte = -1;
+    if (reader.aheadCount > 0) {
+        byte = reader.ahead[0];
+        std::copy(reader.ahead.begin() + 1, reader.ahead.end(), reader.ahead.begin());
+        --reader.aheadCount;
+    } else if (reader.file) {
+        byte = reader.file->Next();
+    }
     if (byte < 0) {
         reader.currentByte = 0;
         return;
@@ -99,6 +118,7 @@ void ReadWord(RunContext& run) {
 void ResetInput(RunContext& run) {
     if (run.reader.file) run.reader.file->Close();
     run.reader.file.reset();
+    run.reader.aheadCount = 0;
     auto input = run.files.OpenRead(run.inputName.View());
     if (!input) {
         run.options.inputOpen = false;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "common/bounded_text.h"
 #include "common/text_file.h"
@@ -35,8 +36,14 @@ struct CodeReader {
     std::uint16_t wordValue = 0;
     // Bytes read since the start of the pass.
     std::uint32_t offset = 0;
+    // Bytes taken from the file before ReadByte asks for them: the decoder
+    // looks at a whole instruction's worth before it decodes one, so that an
+    // instruction cut off by the end of the image is never decoded.
+    static constexpr int kMaxAhead = 4;
+    std::array<std::uint8_t, kMaxAhead> ahead{};
+    int aheadCount = 0;
 
-    bool AtEnd() const { return !file || file->AtEnd(); }
+    bool AtEnd() const { return aheadCount == 0 && (!file || file->AtEnd()); }
 };
 
 // The address just after the bytes read so far. It is currentAddress, except
@@ -45,6 +52,9 @@ struct CodeReader {
 std::uint32_t PositionAfter(const RunContext& run);
 
 void ReadByte(RunContext& run);
+// The next bytes without taking them, at most n (up to kMaxAhead): fewer only
+// at the end of the image.
+std::span<const std::uint8_t> PeekBytes(RunContext& run, int n);
 void ReadWord(RunContext& run);
 // Re-opens the code file at its first byte (fatal error 7 when it cannot).
 void ResetInput(RunContext& run);

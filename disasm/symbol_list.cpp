@@ -18,6 +18,13 @@ void WritePositionLine(RunContext& run, std::uint32_t address) {
     out.WriteLine(HexText(run, address, -2).View());
 }
 
+bool UsedAt(const SymbolTable& table, SymbolClass cls, std::uint32_t value) {
+    for (int e = table.FirstAt(cls, value); e != kNoEntry && table.Entry(e).value == value; e = table.Entry(e).next) {
+        if ((table.Entry(e).marks & MarkUsed) != 0) return true;
+    }
+    return false;
+}
+
 // Equates for the 16-bit immediates that do not point into the image.
 void WriteAddressEquates(RunContext& run) {
     SymbolTable& table = run.symbols;
@@ -25,6 +32,9 @@ void WriteAddressEquates(RunContext& run) {
     for (int e = table.First(SymbolClass::Address); e != kNoEntry; e = table.Entry(e).next) {
         const SymbolEntry& entry = table.Entry(e);
         if ((entry.marks & MarkUsed) == 0 || (entry.kind & KindImmediate) == 0 || (entry.marks & MarkInImage) != 0) continue;
+        // A value below 16'100 has the label text of the 8-bit immediate with
+        // that value, which may already have its equate.
+        if (UsedAt(table, SymbolClass::Immediate, entry.value)) continue;
         table.currentEntry = e;
         FormatLabel(run, SymbolClass::Address);
         out.Write(run.options.indent.View());
@@ -40,6 +50,8 @@ void WriteVariables(RunContext& run) {
     TextWriter& out = *run.output;
     bool positioned = false;
     std::uint32_t position = 0;
+    bool labelled = false;
+    std::uint32_t labelledValue = 0;
     for (int e = table.First(SymbolClass::Address); e != kNoEntry; e = table.Entry(e).next) {
         const SymbolEntry& entry = table.Entry(e);
         if ((entry.marks & MarkUsed) == 0 || (entry.kind & KindVariable) == 0) continue;
@@ -51,8 +63,15 @@ void WriteVariables(RunContext& run) {
         table.currentEntry = e;
         FormatLabel(run, SymbolClass::Address);
         out.Write(run.options.indent.View());
-        out.Write(table.labelText.View());
-        out.Write(":\t");
+        // A variable read both as a byte and as a word has two entries with
+        // one label text: only the first storage line defines it.
+        if (!labelled || entry.value != labelledValue) {
+            out.Write(table.labelText.View());
+            out.Write(':');
+            labelled = true;
+            labelledValue = entry.value;
+        }
+        out.Write('\t');
         if (entry.width == 8) {
             out.Write(".BLK.8");
             position = (position + 1) & 0xFFFF;
@@ -66,6 +85,11 @@ void WriteVariables(RunContext& run) {
     }
 }
 
+bool IsOutsideTarget(const SymbolEntry& entry, const RunOptions& options) {
+    return (entry.marks & MarkTransferUsed) != 0 && (entry.kind & KindTransfer) != 0 &&
+           (entry.value < options.startAddress || entry.value >= options.endAddress);
+}
+
 // Located labels for the jump and call targets outside the image.
 void WriteOutsideTargets(RunContext& run) {
     SymbolTable& table = run.symbols;
@@ -75,8 +99,7 @@ void WriteOutsideTargets(RunContext& run) {
     std::uint32_t previous = 0;
     for (int e = table.First(SymbolClass::Address); e != kNoEntry; e = table.Entry(e).next) {
         const SymbolEntry& entry = table.Entry(e);
-        if ((entry.marks & MarkTransferUsed) == 0 || (entry.kind & KindTransfer) == 0) continue;
-        if (entry.value >= options.startAddress && entry.value < options.endAddress) continue;
+        if (!IsOutsideTarget(entry, options)) continue;
         if (any && entry.value == previous) continue;
         any = true;
         previous = entry.value;
@@ -86,6 +109,51 @@ void WriteOutsideTargets(RunContext& run) {
         out.Write(options.indent.View());
         out.Write(table.labelText.View());
         out.WriteLine(":");
+    }
+}
+
+// Equates for the "A_" and "T_" labels that operands of the second pass used
+// and that no label line and no located label defines: targets inside an
+// instruction or a data area, and a second label at an address whose label
+// line shows the other one. Without them the output would not assemble.
+void WriteUndefinedLabels(RunContext& run) {
+    SymbolTable& table = run.symbols;
+    const RunOptions& options = run.options;
+    TextWriter& out = *run.output;
+    constexpr std::string_view kPrefixes[] = {"A_", "T_"};
+    bool any = false;
+    int e = table.First(SymbolClass::Address);
+    while (e != kNoEntry) {
+        // The entries of one value stand together; their labels differ only in the prefix.
+        const std::uint32_t value = table.Entry(e).value;
+        bool used[2] = {false, false};
+        bool defined[2] = {false, false};
+        int example[2] = {kNoEntry, kNoEntry};
+        for (; e != kNoEntry && table.Entry(e).value == value; e = table.Entry(e).next) {
+            const SymbolEntry& entry = table.Entry(e);
+            table.currentEntry = e;
+            const std::string_view prefix = FormatLabel(run, SymbolClass::Address).View().substr(0, 2);
+            for (int p = 0; p < 2; ++p) {
+                if (prefix != kPrefixes[p]) continue;
+                // Path ends are marked used but no operand names them.
+                if ((entry.marks & MarkUsed) != 0 && entry.kind != KindPathEnd) {
+                    used[p] = true;
+                    example[p] = e;
+                }
+                if ((entry.marks & MarkLabelLine) != 0 || IsOutsideTarget(entry, options)) defined[p] = true;
+            }
+        }
+        for (int p = 0; p < 2; ++p) {
+            if (!used[p] || defined[p]) continue;
+            if (!any) out.WriteLine();
+            any = true;
+            table.currentEntry = example[p];
+            FormatLabel(run, SymbolClass::Address);
+            out.Write(options.indent.View());
+            out.Write(table.labelText.View());
+            out.Write("\t=\t16'");
+            out.WriteLine(run.hexText.View());
+        }
     }
 }
 
@@ -136,6 +204,7 @@ void WriteSymbolList(RunContext& run) {
     WriteVariables(run);
     out.WriteLine();
     WriteOutsideTargets(run);
+    WriteUndefinedLabels(run);
 }
 
 }  // namespace vexa::disasm

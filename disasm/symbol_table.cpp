@@ -275,6 +275,7 @@ void WriteLabelLine(RunContext& run, bool includeTransfers) {
     SymbolTable& table = run.symbols;
     if (!FindLabel(table, table.labelCursor, run.reader.currentAddress, includeTransfers)) return;
     table.currentEntry = table.labelCursor;
+    table.Entry(table.labelCursor).marks |= MarkLabelLine;
     FormatLabel(run, SymbolClass::Address);
     TextWriter& out = *run.output;
     out.Write(run.options.indent.View());

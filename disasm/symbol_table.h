@@ -30,6 +30,8 @@ constexpr std::uint8_t MarkInImage = 1;
 constexpr std::uint8_t MarkTransferUsed = 2;
 constexpr std::uint8_t MarkUsed = 4;
 constexpr std::uint8_t MarkFollowed = 8;
+// Its label line was written in the second pass.
+constexpr std::uint8_t MarkLabelLine = 16;
 
 constexpr int kNoEntry = -1;
 

@@ -11,6 +11,7 @@
 
 #include "disasm/run_options.h"
 #include "fuzz_support.h"
+#include "tests/support/label_check.h"
 
 namespace {
 
@@ -50,6 +51,15 @@ bool ListsEveryByte(const std::string& listing, const std::string& image) {
         }
     }
     return next == image.size();
+}
+
+// Whether the image, from the start address of the ".LOC" header line, ends
+// at or below the top of memory (one that wraps to 0 repeats its addresses).
+bool StaysBelowTop(const std::string& output, const std::string& image) {
+    const std::size_t location = output.find("\t.LOC\t16'");
+    if (location == std::string::npos) return false;
+    const unsigned long start = std::stoul(output.substr(location + 9, 4), nullptr, 16);
+    return start + image.size() <= 0x10000;
 }
 
 struct Outcome {
@@ -119,6 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(run.console.find("\nLines") != std::string::npos, "a finished run shows its counts", run);
         Require(vexa::fuzz::EndsEveryLineWithCrLf(outcome.output), "output lines end with CR LF", run);
         if (listing) Require(ListsEveryByte(outcome.output, image), "the listing shows every byte once", run);
+        if (StaysBelowTop(outcome.output, image)) {
+            const vexa::testing::LabelFindings findings = vexa::testing::CheckLabels(outcome.output);
+            if (!findings.Empty()) std::fprintf(stderr, "%s", findings.Describe().c_str());
+            Require(findings.Empty(), "every label used is defined once, where its digits say", run);
+        }
     }
     if (diskFills && run.status == 0) {
         const Outcome whole = Disassemble(arguments, typed, image, outputName, unlimited);

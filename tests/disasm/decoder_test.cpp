@@ -34,12 +34,17 @@ const DecodeCase kCases[] = {
     {{0xED, 0x70}, {'H', true, false, 0x100}, 2, "|TEST|${BC}"},
     {{0xED, 0x74, 0x05}, {'H', true, false, 0x100}, 3, "|TEST|#I_5,${BC}"},
     {{0xED, 0x38, 0x05}, {'H', true, false, 0x100}, 3, "|MOVE|$P_5,A"},
-    {{0xC3, 0x34}, {}, 2, "|JUMP|16^A_34"},
+    // Cut off by the end of the image: the bytes present as data.
+    {{0xC3, 0x34}, {}, 2, "|.8|16'C3,16'34"},
     {{0xDD}, {}, 1, "|.8|16'DD"},
+    {{0xDD, 0xCB}, {}, 2, "|.8|16'DD,16'CB"},
     {{0xDD, 0xCB, 0x05}, {}, 3, "|.8|16'DD,16'CB,16'5"},
     {{0xED}, {}, 1, "|.8|16'ED"},
-    {{0xCB}, {}, 1, "|RL|B"},
-    {{0x3E}, {}, 1, "|MOVE|#I_0,A"},
+    {{0xED, 0x43, 0x00}, {}, 3, "|.8|16'ED,16'43,16'0"},
+    {{0xCB}, {}, 1, "|.8|16'CB"},
+    {{0x3E}, {}, 1, "|.8|16'3E"},
+    {{0xCB}, {'I'}, 1, "|.8|16'CB"},
+    {{0xDD}, {'I'}, 1, "|.8|16'DD"},
 };
 
 TEST(Decoder, SpecialCases) {
@@ -75,7 +80,36 @@ std::string References(const std::vector<std::uint8_t>& bytes, std::uint16_t add
     return items.str();
 }
 
+// Every instruction, cut after each of its bytes, becomes a data line of the
+// bytes present; whole, it decodes as it does inside a longer image.
+TEST(Decoder, CutOffAfterEveryByte) {
+    const std::uint8_t kFill[] = {0x05, 0x06, 0x07};
+    for (const char processor : {'Z', 'H', 'I'}) {
+        for (int first = 0; first < 256; ++first) {
+            const bool prefix = first == 0xDD || first == 0xFD || first == 0xED;
+            for (int second = 0; second < (prefix ? 256 : 1); ++second) {
+                std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(first)};
+                if (prefix) bytes.push_back(static_cast<std::uint8_t>(second));
+                bytes.insert(bytes.end(), std::begin(kFill), std::end(kFill));
+                const DecodeSetting setting{processor};
+                const Decoded whole = DecodeOne(bytes, setting);
+                const std::vector<std::uint8_t> exact(bytes.begin(), bytes.begin() + whole.length);
+                EXPECT_EQ(DecodeOne(exact, setting).text, whole.text) << Bytes(exact);
+                for (int n = 1; n < whole.length; ++n) {
+                    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + n);
+                    const Decoded decoded = DecodeOne(cut, setting);
+                    EXPECT_EQ(decoded.length, n) << processor << " " << whole.text;
+                    EXPECT_EQ(decoded.text.substr(0, 4), "|.8|") << processor << " " << whole.text;
+                }
+            }
+        }
+    }
+}
+
 TEST(Decoder, TransfersAndPathEnds) {
+    // Cut off: no reference at all.
+    EXPECT_EQ(References({0xC3, 0x00}), "");
+    EXPECT_EQ(References({0x18}), "");
     EXPECT_EQ(References({0xC3, 0x00, 0x02}), "8:103/100 2:200/100 ");
     EXPECT_EQ(References({0xCD, 0x00, 0x02}), "2:200/100 ");
     EXPECT_EQ(References({0xC2, 0x00, 0x02}), "2:200/100 ");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tests/support/label_check.h"
 
 namespace vexa::disasm::testing {
 namespace {
@@ -52,6 +53,8 @@ TEST_P(Golden, OutputMatches) {
     ASSERT_TRUE(std::filesystem::exists(asmPath) || std::filesystem::exists(lstPath)) << "no expected output for " << name;
     const std::string expected = ReadFile(std::filesystem::exists(asmPath) ? asmPath : lstPath);
     EXPECT_EQ(result.output, expected);
+    const vexa::testing::LabelFindings findings = vexa::testing::CheckLabels(result.output);
+    EXPECT_TRUE(findings.Empty()) << findings.Describe();
     const auto consolePath = kGoldenDir / (name + ".console");
     if (std::filesystem::exists(consolePath)) {
         EXPECT_EQ(result.console, ReadFile(consolePath));

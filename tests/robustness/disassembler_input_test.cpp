@@ -64,9 +64,9 @@ TEST(DisassemblerInput, ImagesOfEveryOddSize) {
         {"empty image, areas", "", "Z,8,0,N,Y", 0, "Lines/Symbols: 0/", ".END\r\n"},
         {"one NOP", std::string(1, '\0'), "Z,8,0,N,N", 0, "Lines/Symbols: 1/", "NOP\r\n"},
         {"prefix alone", "\xDD", "Z,8,0,N,N", 0, "Lines/Symbols: 1/", ".8\t16'DD\r\n"},
-        // A read past the end gives 0: CB and ED are decoded as CB 00 and ED 00.
-        {"CB alone at the top of memory", "\xCB", "Z,8,16'FFFF,N,N", 0, "Lines/Symbols: 1/", "\tRL\tB\r\n"},
-        {"ED alone, HD64180", "\xED", "H,16,0,N,N", 0, "Lines/Symbols: 1/", "\tMOVE\t$P_0,B\r\n"},
+        // An instruction cut off by the end of the image is written as its bytes.
+        {"CB alone at the top of memory", "\xCB", "Z,8,16'FFFF,N,N", 0, "Lines/Symbols: 1/", "\t.8\t16'CB\r\n"},
+        {"ED alone, HD64180", "\xED", "H,16,0,N,N", 0, "Lines/Symbols: 1/", "\t.8\t16'ED\r\n"},
         {"DD CB without its opcode", "\xDD\xCB\x05", "Z,8,0,N,N", 0, "Lines/Symbols: 1/", ".8\t16'DD,16'CB,16'5\r\n"},
         {"64 KiB and 100 NOPs from 0", nops, "Z,8,0,N,N", 0, "Lines/Symbols: 65636/", "NOP\r\n"},
         {"64 KiB and 100 NOPs, debugger", nops, "I,0,Y", 0, "Lines: 65636", "NOP\r\n"},

@@ -41,5 +41,7 @@ V_8002:	.BLK.16	1
 
 	.LOC	16'F000
 A_F000:
+
+T_10D	=	16'10D
 	.END
 Lines/Symbols: 13/14
