@@ -75,13 +75,15 @@ protected:
 };
 
 // A file system held in memory, for tests, benchmarks and fuzzers: strings in,
-// strings out. Faults can be switched on to test how the programs meet them.
+// strings out. As on disk, an output replaces the file of its name only when
+// it is closed. Faults can be switched on to test how the programs meet them.
 class MemoryFileSystem : public FileSystem {
 public:
     void AddFile(const std::string& path, std::string contents);
     void AddDirectory(const std::string& path);
     bool HasFile(const std::string& path) const;
-    // The contents of a file; empty when there is none.
+    // The contents of a file; empty when there is none. While an output of
+    // that name is open: what has been written to it so far.
     std::string Contents(const std::string& path) const;
     std::vector<std::string> FileNames() const;
 
@@ -106,6 +108,8 @@ private:
     std::shared_ptr<std::string> Find(const std::string& path) const;
 
     std::map<std::string, std::shared_ptr<std::string>> files_;
+    // Outputs created and not yet closed, by name.
+    std::map<std::string, std::shared_ptr<std::string>> pending_;
     std::set<std::string> directories_;
     std::size_t writeLimit_ = static_cast<std::size_t>(-1);
     bool closeFails_ = false;

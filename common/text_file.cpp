@@ -118,4 +118,9 @@ bool TextWriter::Close() {
     return ok;
 }
 
+void TextWriter::Discard() {
+    buffer_.clear();
+    file_.reset();
+}
+
 }  // namespace vexa

@@ -73,6 +73,8 @@ public:
     void Flush();
     // Flushes and closes; false when the close failed.
     bool Close();
+    // Drops the output of a run that failed: on disk the previous file stays.
+    void Discard();
 
 private:
     std::unique_ptr<OutputFile> file_;
