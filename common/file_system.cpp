@@ -36,6 +36,26 @@ std::string Join(const std::string& directory, std::string_view component) {
 
 bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
 
+// Bytes held in memory, read from the start.
+class StringInput : public InputFile {
+public:
+    StringInput(std::shared_ptr<const std::string> contents, bool fails)
+        : contents_(std::move(contents)), fails_(fails) {}
+    std::size_t Read(char* buffer, std::size_t n) override {
+        if (fails_) throw IoError("read failed");
+        const std::size_t got = std::min(n, contents_->size() - position_);
+        std::copy_n(contents_->data() + position_, got, buffer);
+        position_ += got;
+        return got;
+    }
+    bool Close() override { return true; }
+
+private:
+    std::shared_ptr<const std::string> contents_;
+    std::size_t position_ = 0;
+    bool fails_;
+};
+
 }  // namespace
 
 std::string FileSystem::Resolve(std::string_view name, bool keepLast) {
@@ -76,16 +96,19 @@ std::string FileSystem::ResolveForCreate(std::string_view name) { return Resolve
 // A NUL byte (typed at a prompt) can be part of no file name: the system
 // would see the name cut there and open or create another file.
 std::unique_ptr<InputFile> FileSystem::OpenRead(std::string_view name) {
+    if (name == kStandardStream) return OpenStandardInput();
     if (name.empty() || name.find('\0') != std::string_view::npos) return nullptr;
     return OpenExact(ResolveExisting(name));
 }
 
 std::unique_ptr<OutputFile> FileSystem::Create(std::string_view name) {
+    if (name == kStandardStream) return CreateStandardOutput();
     if (name.empty() || IsSeparator(name.back()) || name.find('\0') != std::string_view::npos) return nullptr;
     return CreateExact(ResolveForCreate(name));
 }
 
 bool FileSystem::SameFile(std::string_view inputName, std::string_view outputName) {
+    if (inputName == kStandardStream || outputName == kStandardStream) return false;
     const std::string input = ResolveExisting(inputName);
     const std::string output = ResolveForCreate(outputName);
     if (input == output) return true;
@@ -241,6 +264,29 @@ std::unique_ptr<OutputFile> DiskFileSystem::CreateExact(const std::string& path)
     return std::make_unique<DiskOutput>(descriptor, target, temporary, slot);
 }
 
+std::unique_ptr<InputFile> DiskFileSystem::OpenStandardInput() {
+    if (!standardInput_) {
+        auto contents = std::make_shared<std::string>();
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(0, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw IoError("read failed");
+            if (got == 0) break;
+            contents->append(buffer, static_cast<std::size_t>(got));
+        }
+        standardInput_ = std::move(contents);
+    }
+    return std::make_unique<StringInput>(standardInput_, false);
+}
+
+std::unique_ptr<OutputFile> DiskFileSystem::CreateStandardOutput() {
+    // Standard output stays open for the program: its descriptor is a copy.
+    const int descriptor = ::dup(1);
+    if (descriptor < 0) return nullptr;
+    return std::make_unique<DiskOutput>(descriptor, std::string(), std::string(), -1);
+}
+
 bool DiskFileSystem::SameExact(const std::string& a, const std::string& b) {
     std::error_code error;
     return std::filesystem::equivalent(HostPath(a), HostPath(b), error) && !error;
@@ -249,24 +295,6 @@ bool DiskFileSystem::SameExact(const std::string& a, const std::string& b) {
 // ---- memory ----
 
 namespace {
-
-class MemoryInput : public InputFile {
-public:
-    MemoryInput(std::string contents, bool fails) : contents_(std::move(contents)), fails_(fails) {}
-    std::size_t Read(char* buffer, std::size_t n) override {
-        if (fails_) throw IoError("read failed");
-        const std::size_t got = std::min(n, contents_.size() - position_);
-        std::copy_n(contents_.data() + position_, got, buffer);
-        position_ += got;
-        return got;
-    }
-    bool Close() override { return true; }
-
-private:
-    std::string contents_;
-    std::size_t position_ = 0;
-    bool fails_;
-};
 
 // Like an output on disk, the file appears (or replaces the previous one)
 // only when the output is closed; until then its bytes are pending.
@@ -357,7 +385,7 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenExact(const std::string& path) 
     const auto file = Find(path);
     if (!file) return nullptr;
     opened_.push_back(Normal(path));
-    return std::make_unique<MemoryInput>(*file, readFails_);
+    return std::make_unique<StringInput>(file, readFails_);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::CreateExact(const std::string& path) {
@@ -380,5 +408,14 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateExact(const std::string& pat
 }
 
 bool MemoryFileSystem::SameExact(const std::string& a, const std::string& b) { return Normal(a) == Normal(b); }
+
+std::unique_ptr<InputFile> MemoryFileSystem::OpenStandardInput() {
+    return std::make_unique<StringInput>(std::make_shared<const std::string>(standardInput_), readFails_);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateStandardOutput() {
+    auto contents = standardOutput_;
+    return std::make_unique<MemoryOutput>([](bool) {}, contents, writeLimit_, closeFails_);
+}
 
 }  // namespace vexa
