@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, only where it is missing:
-#   scripts/install-deps.sh        cmake, g++, make, GoogleTest, CLI11
+#   scripts/install-deps.sh            cmake, g++, make, CLI11, GoogleTest
+#   scripts/install-deps.sh programs   only what the programs need (no GoogleTest)
 #   scripts/install-deps.sh fuzz   also clang and its fuzzer runtime
 set -euo pipefail
 
@@ -8,8 +9,8 @@ need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
-[ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+[ "${1:-}" = programs ] || [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
   compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null || need+=(libclang-rt-14-dev)
