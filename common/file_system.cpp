@@ -199,9 +199,16 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary, int
     const std::filesystem::path path(target);
     const std::string directory = path.has_parent_path() ? path.parent_path().string() : ".";
     // Short enough for any file system's name limit.
-    const std::string stem = "." + path.filename().string().substr(0, 128) + "." + std::to_string(::getpid());
+    std::string stem = directory;
+    stem += "/.";
+    stem += path.filename().string().substr(0, 128);
+    stem += '.';
+    stem += std::to_string(::getpid());
+    stem += '.';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = directory + "/" + stem + "." + std::to_string(attempt) + ".tmp";
+        temporary = stem;
+        temporary += std::to_string(attempt);
+        temporary += ".tmp";
         slot = RegisterTemporaryFile(temporary);
         const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0) return descriptor;

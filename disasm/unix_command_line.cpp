@@ -1,13 +1,12 @@
 #include "disasm/unix_command_line.h"
 
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <new>
 #include <sstream>
 
 #include "common/console.h"
+#include "common/option_parser.h"
 #include "common/run_failure.h"
 #include "disasm/run_context.h"
 #include "disasm/run_options.h"
@@ -116,32 +115,30 @@ void OpenFiles(RunContext& run, const DisassemblerSettings& settings) {
 // ends here (help, version, a bad command line).
 std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStreams& streams,
                          DisassemblerSettings& settings) {
-    CLI::App app{std::string(kProgram)};
-    app.set_help_flag();
+    OptionParser parser{std::string(kProgram)};
     bool help = false;
     bool version = false;
     std::string processor = "z80";
-    int io = 8;
+    std::string io = "8";
     std::string start;
     std::string image;
     std::string output = "-";
-    app.add_flag("-h,--help", help);
-    app.add_flag("-V,--version", version);
-    auto* processorOption = app.add_option("-p,--processor", processor)
-                                ->check(CLI::IsMember({"z80", "hd64180", "8080"}, CLI::ignore_case));
-    auto* ioOption = app.add_option("--io", io)->check(CLI::IsMember({8, 16}));
-    auto* startOption = app.add_option("-s,--start", start);
-    auto* areasOption = app.add_flag("-a,--areas", settings.areas);
-    auto* debuggerOption = app.add_flag("-d,--debugger", settings.debugger);
-    app.add_flag("-l,--listing", settings.listing);
-    app.add_option("-o,--output", output);
-    auto* interactiveOption = app.add_flag("-i,--interactive", settings.interactive);
-    app.add_flag("-q,--quiet", settings.quiet);
-    app.add_flag("--crlf", settings.crlf);
-    app.add_option("IMAGE", image);
-    debuggerOption->excludes(areasOption);
-    for (CLI::Option* option : {processorOption, ioOption, startOption, areasOption, debuggerOption}) {
-        interactiveOption->excludes(option);
+    parser.Flag("-h,--help", help);
+    parser.Flag("-V,--version", version);
+    parser.Value("-p,--processor", processor);
+    parser.Value("--io", io);
+    parser.Value("-s,--start", start);
+    parser.Flag("-a,--areas", settings.areas);
+    parser.Flag("-d,--debugger", settings.debugger);
+    parser.Flag("-l,--listing", settings.listing);
+    parser.Value("-o,--output", output);
+    parser.Flag("-i,--interactive", settings.interactive);
+    parser.Flag("-q,--quiet", settings.quiet);
+    parser.Flag("--crlf", settings.crlf);
+    parser.Positional("IMAGE", image);
+    parser.Excludes("--debugger", "--areas");
+    for (const char* option : {"--processor", "--io", "--start", "--areas", "--debugger"}) {
+        parser.Excludes("--interactive", option);
     }
 
     auto complain = [&](const std::string& message) {
@@ -149,13 +146,7 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
         WriteHelpHint(streams.err, kProgram);
         return kUsageError;
     };
-    try {
-        // CLI11 takes the arguments last first.
-        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
-        app.parse(reversed);
-    } catch (const CLI::ParseError& error) {
-        return complain(error.what());
-    }
+    if (const auto error = parser.Parse(arguments)) return complain(*error);
     if (help) {
         streams.out << kHelp;
         return kExitOk;
@@ -165,11 +156,21 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
         return kExitOk;
     }
     if (image.empty()) return complain("an image file is needed");
-    std::transform(processor.begin(), processor.end(), processor.begin(), [](char ch) { return ch | 0x20; });
-    settings.processor = processor == "8080" ? Processor::I8080 : processor == "hd64180" ? Processor::HD64180 : Processor::Z80;
-    if (settings.processor == Processor::I8080 && ioOption->count() > 0) return complain("--io does not apply to 8080");
-    settings.io16 = io == 16;
-    if (startOption->count() > 0) {
+    std::transform(processor.begin(), processor.end(), processor.begin(),
+                   [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
+    if (processor == "z80") {
+        settings.processor = Processor::Z80;
+    } else if (processor == "hd64180") {
+        settings.processor = Processor::HD64180;
+    } else if (processor == "8080") {
+        settings.processor = Processor::I8080;
+    } else {
+        return complain("--processor: z80, hd64180 or 8080, not " + processor);
+    }
+    if (io != "8" && io != "16") return complain("--io: 8 or 16, not " + io);
+    if (settings.processor == Processor::I8080 && parser.Given("--io")) return complain("--io does not apply to 8080");
+    settings.io16 = io == "16";
+    if (parser.Given("--start")) {
         const auto address = ParseAddress(start);
         if (!address) return complain("--start: not an address from 0 to 0xFFFF: " + start);
         settings.start = *address;

@@ -1,11 +1,10 @@
 #include "unix_command_line.h"
 
-#include <CLI/CLI.hpp>
-
 #include <new>
 #include <optional>
 #include <sstream>
 
+#include "common/option_parser.h"
 #include "common/run_failure.h"
 
 namespace vexa {
@@ -44,24 +43,19 @@ std::string Shown(const std::string& name) { return name == FileSystem::kStandar
 std::optional<int> Parse(const TranslatorProgram& program, const std::vector<std::string>& arguments,
                          StandardStreams& streams, TranslatorSettings& settings) {
     const std::string name(program.name);
-    CLI::App app{name};
-    app.set_help_flag();
+    OptionParser parser{name};
     bool help = false;
     bool version = false;
     std::string input = "-";
     std::string output = "-";
-    app.add_flag("-h,--help", help);
-    app.add_flag("-V,--version", version);
-    app.add_flag("-q,--quiet", settings.quiet);
-    app.add_flag("--crlf", settings.crlf);
-    app.add_option("INPUT", input);
-    app.add_option("OUTPUT", output);
-    try {
-        // CLI11 takes the arguments last first.
-        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
-        app.parse(reversed);
-    } catch (const CLI::ParseError& error) {
-        streams.err << name << ": " << error.what() << '\n';
+    parser.Flag("-h,--help", help);
+    parser.Flag("-V,--version", version);
+    parser.Flag("-q,--quiet", settings.quiet);
+    parser.Flag("--crlf", settings.crlf);
+    parser.Positional("INPUT", input);
+    parser.Positional("OUTPUT", output);
+    if (const auto error = parser.Parse(arguments)) {
+        streams.err << name << ": " << *error << '\n';
         WriteHelpHint(streams.err, name);
         return kNotTranslated;
     }
