@@ -347,6 +347,7 @@ int RunDisassembler(const std::vector<std::string>& arguments, Console& console,
         } catch (const FatalStop& fatal) {
             console.WriteLine();
             console.WriteLine("FATAL: " + FatalMessage(run, fatal.Code()));
+            if (run.output) run.output->Discard();
             CloseFiles(run);
             console.Flush();
             return kExitFatal;
