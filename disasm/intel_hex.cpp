@@ -29,16 +29,16 @@ enum class RecordType : std::uint8_t {
 struct RecordRow {
     RecordType type;
     int dataLength;  // -1: any
-    std::string_view name;
+    std::string_view name;  // with its article, for messages
 };
 
 constexpr RecordRow kRecordTable[] = {
-    {RecordType::Data, -1, "data"},
-    {RecordType::EndOfFile, 0, "end"},
-    {RecordType::ExtendedSegmentAddress, 2, "extended segment address"},
-    {RecordType::StartSegmentAddress, 4, "start segment address"},
-    {RecordType::ExtendedLinearAddress, 2, "extended linear address"},
-    {RecordType::StartLinearAddress, 4, "start linear address"},
+    {RecordType::Data, -1, "a data"},
+    {RecordType::EndOfFile, 0, "an end"},
+    {RecordType::ExtendedSegmentAddress, 2, "an extended segment address"},
+    {RecordType::StartSegmentAddress, 4, "a start segment address"},
+    {RecordType::ExtendedLinearAddress, 2, "an extended linear address"},
+    {RecordType::StartLinearAddress, 4, "a start linear address"},
 };
 // One row per type, in the order of their numbers.
 static_assert(std::size(kRecordTable) == static_cast<std::size_t>(RecordType::StartLinearAddress) + 1);
@@ -90,8 +90,8 @@ std::vector<std::uint8_t> RecordBytes(std::string_view record, std::string& erro
     }
     const std::size_t count = bytes[0];
     if (bytes.size() != kHeaderBytes + count + kChecksumBytes) {
-        error = "the length field says " + std::to_string(count) + " data bytes, the record holds " +
-                std::to_string(bytes.size() - kHeaderBytes - kChecksumBytes);
+        error = "the length field says " + std::to_string(count) + ", the record holds " +
+                std::to_string(bytes.size() - kHeaderBytes - kChecksumBytes) + " data bytes";
         return bytes;
     }
     unsigned sum = 0;
@@ -115,8 +115,8 @@ public:
         const RecordRow& row = kRecordTable[type];
         const std::size_t count = bytes[0];
         if (row.dataLength >= 0 && count != static_cast<std::size_t>(row.dataLength)) {
-            error = "a " + std::string(row.name) + " record holds " + std::to_string(row.dataLength) +
-                    " data bytes, not " + std::to_string(count);
+            error = std::string(row.name) + " record holds " + std::to_string(row.dataLength) + " data bytes, not " +
+                    std::to_string(count);
             return false;
         }
         const std::uint32_t offset = bytes[1] * 0x100u + bytes[2];
@@ -156,6 +156,7 @@ public:
 
 private:
     bool LoadData(const std::uint8_t* data, std::size_t count, std::uint32_t offset, int line, std::string& error) {
+        if (count == 0) return true;  // loads nothing, wherever it points
         // Beyond 32 bits: a linear base of 16'FFFF0000 plus an offset.
         const std::uint64_t start = std::uint64_t{base_} + offset;
         if (start + count > kImageLimit) {

@@ -48,6 +48,8 @@ TEST(ReadIntelHex, DataRecordsBecomeSegmentsInAddressOrder) {
                              Record(0x0100, 0, {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
                                                 0x0B, 0x0C, 0x0D, 0x0E, 0x0F}) +
                              Record(0x0000, 0, {}) +                     // no bytes
+                             Record(0, 4, {0x00, 0x01}) + Record(0xFF00, 0, {}) +  // no bytes, above 64 KiB
+                             Record(0, 4, {0x00, 0x00}) +
                              Record(0x0200, 0, {0xC9}) +                 // after a gap
                              Record(0x0000, 3, {0x00, 0x00, 0x01, 0x00}) +  // a start address: no use
                              Record(0x0000, 5, {0x00, 0x00, 0x01, 0x00}) + Record(0xFFFF, 0, {0x76}) + kEnd;
@@ -87,13 +89,13 @@ TEST(ReadIntelHex, ReportsTheFirstFaultWithItsLine) {
         {":0201000041BC0", "an odd number of hexadecimal digits"},
         {":", "the record is too short"},
         {":00000001", "the record is too short"},
-        {":0301000041BC00", "the length field says 3 data bytes, the record holds 2"},
-        {":0101000041BC00", "the length field says 1 data bytes, the record holds 2"},
+        {":0301000041BC00", "the length field says 3, the record holds 2 data bytes"},
+        {":0101000041BC00", "the length field says 1, the record holds 2 data bytes"},
         {":0201000041BC01", "checksum error: the record says 16'1, its bytes give 16'0"},
         {Record(0, 6, {}), "unknown record type 16'6"},
-        {Record(0, 1, {0x00}), "a end record holds 0 data bytes, not 1"},
-        {Record(0, 2, {0x10}), "a extended segment address record holds 2 data bytes, not 1"},
-        {Record(0, 4, {0, 0, 0}), "a extended linear address record holds 2 data bytes, not 3"},
+        {Record(0, 1, {0x00}), "an end record holds 0 data bytes, not 1"},
+        {Record(0, 2, {0x10}), "an extended segment address record holds 2 data bytes, not 1"},
+        {Record(0, 4, {0, 0, 0}), "an extended linear address record holds 2 data bytes, not 3"},
         {Record(0, 5, {0, 0}), "a start linear address record holds 4 data bytes, not 2"},
         {Record(0xFFFF, 0, {1, 2}), "bytes at 16'10000 lie above 64 KiB"},
         {Record(0, 4, {0, 1}) + Record(0, 0, {1}), "bytes at 16'10000 lie above 64 KiB"},
