@@ -6,6 +6,7 @@
 #include <deque>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "workloads.h"
@@ -166,7 +167,8 @@ enum class Ending : std::uint8_t { Return, ReturnFromInterrupt, ReturnFromNmi, T
 struct Routine {
     int label;
     Ending ending;
-    int depth;  // calls from the nearest entry
+    int depth;               // calls from the nearest entry
+    bool fromStart = false;  // reached by calls and jumps from address 0
 };
 
 class RomWriter {
@@ -233,7 +235,7 @@ private:
     std::uint32_t ImmediateWord();
     void StraightLine();
     void StraightLines(std::uint32_t most);
-    int Callee(int depth);
+    int Callee(const Routine& caller);
     void WriteRoutine(const Routine& routine);
     void WriteEnding(const Routine& routine);
     void WriteText(std::size_t most);
@@ -315,19 +317,24 @@ void RomWriter::StraightLines(std::uint32_t most) {
     for (std::uint32_t i = 0; i < count; ++i) StraightLine();
 }
 
-// A routine for a call or a jump from a routine at `depth`: a new one while
-// there is room and the calls are not too deep, else one written before at
-// a greater depth, so that no chain of calls grows beyond kMostCallDepth.
-// -1 when there is none.
-int RomWriter::Callee(int depth) {
-    if (depth + 1 < kMostCallDepth && Affords(1) && (pending_.size() < 4 || random_.Chance(60))) {
-        const int label = Promise(Ending::Return, depth + 1, std::nullopt);
-        flowRoutines_.push_back({label, Ending::Return, depth + 1});
-        return label;
+// A routine for a call or a jump from `caller`: a new one while there is
+// room and the calls are not too deep, else one written before at a greater
+// depth, so that no chain of calls grows beyond kMostCallDepth. Routines
+// reached from address 0 make most of the new ones, the others mostly call
+// helpers written before, as the entries of a BIOS do. -1 when there is none.
+int RomWriter::Callee(const Routine& caller) {
+    const int depth = caller.depth + 1;
+    if (depth < kMostCallDepth && Affords(1) && (pending_.size() < 4 || random_.Chance(caller.fromStart ? 70 : 25))) {
+        const Routine callee{NewLabel(), Ending::Return, depth, caller.fromStart};
+        pending_.push_back(callee);
+        flowRoutines_.push_back(callee);
+        return callee.label;
     }
     std::vector<int> deeper;
     for (const Routine& routine : flowRoutines_) {
-        if (routine.depth > depth && labels_[static_cast<std::size_t>(routine.label)]) deeper.push_back(routine.label);
+        if (routine.depth > caller.depth && labels_[static_cast<std::size_t>(routine.label)]) {
+            deeper.push_back(routine.label);
+        }
     }
     if (deeper.empty()) return -1;
     return deeper[random_.Below(static_cast<std::uint32_t>(deeper.size()))];
@@ -362,7 +369,7 @@ void RomWriter::WriteRoutine(const Routine& routine) {
             StraightLines(4);
             RelativeTo(kDecrementJumpNotZero, loop);
         } else if (choice < 90) {
-            const int callee = Callee(routine.depth);
+            const int callee = Callee(routine);
             if (callee < 0) continue;
             const bool conditional = random_.Chance(25);
             InstructionTo({conditional ? static_cast<std::uint8_t>(kCallOnCondition + 8 * random_.Below(8)) : kCall},
@@ -427,7 +434,7 @@ void RomWriter::WriteEnding(const Routine& routine) {
         return;
     }
     if (choice < 37) {
-        const int callee = Callee(routine.depth);
+        const int callee = Callee(routine);
         if (callee >= 0) {
             InstructionTo({kJump}, callee);
             return;
@@ -500,7 +507,9 @@ void RomWriter::WriteVectors() {
     entryLabels_.push_back({EntryKind::Start, NewLabel()});
     Bind(entryLabels_.back().second);
     Instruction({kDisable});
-    InstructionTo({kJump}, Promise(Ending::ThroughTable, 0, std::nullopt));
+    const Routine coldStart{NewLabel(), Ending::ThroughTable, 0, true};
+    pending_.push_back(coldStart);
+    InstructionTo({kJump}, coldStart.label);
     for (std::uint32_t vector = kFirstRestart; vector <= kInterruptRestart; vector += kRestartSpacing) {
         Fill(vector, kErasedByte);
         Open(RomPartKind::Code);
@@ -578,5 +587,57 @@ RomImage RomWriter::Finish() {
 }  // namespace
 
 RomImage MakeRomImage(std::size_t size, std::uint64_t seed) { return RomWriter(size, seed).Build(); }
+
+std::string ControlFileFor(const RomImage& rom) {
+    const auto hex = [](std::uint32_t value) {
+        constexpr std::string_view kDigits = "0123456789ABCDEF";
+        std::string text = "H";
+        do {
+            text.insert(text.begin(), kDigits[value % 16]);
+            value /= 16;
+        } while (value != 0);
+        return "0" + text;
+    };
+    std::string text = "; entry points\r\n";
+    for (const RomEntry& entry : rom.entries) text += "CODE " + hex(entry.address) + "\r\n";
+    text += "; texts and tables\r\n";
+    for (const RomPart& part : rom.parts) {
+        std::string_view word;
+        switch (part.kind) {
+            case RomPartKind::Code:
+                continue;
+            case RomPartKind::Text:
+                word = "TEXT ";
+                break;
+            case RomPartKind::Bytes:
+                word = "DATA ";
+                break;
+            case RomPartKind::Words:
+                word = "WORDS ";
+                break;
+            case RomPartKind::Pointers:
+                word = "POINTERS ";
+                break;
+        }
+        text += std::string(word) + hex(part.first) + "-" + hex(part.end - 1) + "\r\n";
+    }
+    return text;
+}
+
+CodeShares SharesShownAsCode(const RomImage& rom, const std::vector<bool>& shownAsCode) {
+    std::size_t code = 0;
+    std::size_t codeFound = 0;
+    std::size_t dataShown = 0;
+    for (std::size_t i = 0; i < rom.truth.size(); ++i) {
+        const bool isCode = rom.truth[i] != ByteTruth::Data;
+        const bool shown = i < shownAsCode.size() && shownAsCode[i];
+        code += isCode ? 1 : 0;
+        codeFound += isCode && shown ? 1 : 0;
+        dataShown += !isCode && shown ? 1 : 0;
+    }
+    const std::size_t data = rom.truth.size() - code;
+    return {code == 0 ? 0 : static_cast<double>(codeFound) / static_cast<double>(code),
+            data == 0 ? 0 : static_cast<double>(dataShown) / static_cast<double>(data)};
+}
 
 }  // namespace vexa::bench

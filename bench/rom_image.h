@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vexa::bench {
@@ -63,5 +64,18 @@ constexpr std::size_t kSmallestRomImage = 4096;
 // An image of `size` bytes (kSmallestRomImage to 65536); the same seed and
 // size give the same image on every machine.
 RomImage MakeRomImage(std::size_t size, std::uint64_t seed);
+
+// A control file that tells the disassembler all it needs: every entry as
+// CODE, every text, table and fill as TEXT, DATA, WORDS or POINTERS. Lines
+// end with CR LF.
+std::string ControlFileFor(const RomImage& rom);
+
+// Of the image's code bytes, the share (0 to 1) that `shownAsCode` marks;
+// of its data bytes, the share that it marks. One flag per byte.
+struct CodeShares {
+    double codeFound = 0;
+    double dataShownAsCode = 0;
+};
+CodeShares SharesShownAsCode(const RomImage& rom, const std::vector<bool>& shownAsCode);
 
 }  // namespace vexa::bench

@@ -2,10 +2,13 @@
 // disassembler's own decoder, and their layout is what a ROM shows.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "disasm/control_file.h"
 #include "rom_image.h"
 #include "test_support.h"
 
@@ -119,6 +122,68 @@ TEST(RomImage, TheSeedDecidesTheImage) {
     EXPECT_NE(MakeRomImage(8192, 3).bytes, MakeRomImage(8192, 4).bytes);
     EXPECT_THROW(MakeRomImage(kSmallestRomImage - 1, 1), std::invalid_argument);
     EXPECT_THROW(MakeRomImage(65537, 1), std::invalid_argument);
+}
+
+TEST(RomImage, ItsControlFileIsReadAndAcceptedAndCoversEveryDataByte) {
+    const RomImage rom = MakeRomImage(16384, 5);
+    const std::string text = ControlFileFor(rom);
+    const disasm::ControlFile file = disasm::ParseControlFile(text, "ROM.CTL");
+    ASSERT_TRUE(file.errors.empty()) << file.errors.front().Text();
+    const std::vector<disasm::ImageSpan> image = {{0, static_cast<std::uint32_t>(rom.bytes.size())}};
+    const std::vector<disasm::ControlError> errors = disasm::CheckControlFile(file.directives, image, "ROM.CTL");
+    ASSERT_TRUE(errors.empty()) << errors.front().Text();
+    std::vector<bool> inArea(rom.bytes.size());
+    for (const disasm::AreaRange& area : disasm::AreaRanges(file.directives, image)) {
+        for (std::uint32_t at = area.first; at < area.end; ++at) inArea[at] = true;
+    }
+    for (std::size_t at = 0; at < rom.bytes.size(); ++at) {
+        ASSERT_EQ(inArea[at], rom.truth[at] == ByteTruth::Data) << "at " << at;
+    }
+    std::size_t entries = 0;
+    for (const disasm::Directive& directive : file.directives) entries += directive.kind == disasm::DirectiveKind::Code;
+    EXPECT_EQ(entries, rom.entries.size());
+}
+
+// The bytes that a listing shows on instruction lines (not on directive lines).
+std::vector<bool> ShownAsCode(const std::string& listing, std::size_t size) {
+    std::vector<bool> shown(size);
+    for (const std::string& line : disasm::testing::Lines(listing)) {
+        // address TAB code bytes TAB ... the first field that is not empty is the mnemonic or directive.
+        const std::size_t firstTab = line.find('\t');
+        if (firstTab != 4) continue;
+        const std::size_t secondTab = line.find('\t', firstTab + 1);
+        const std::size_t word = line.find_first_not_of('\t', secondTab);
+        if (secondTab == std::string::npos || word == std::string::npos || line[word] == '.') continue;
+        const std::uint32_t address = std::stoul(line.substr(0, 4), nullptr, 16);
+        const std::size_t length = (secondTab - firstTab - 1) / 2;
+        for (std::size_t i = 0; i < length && address + i < size; ++i) shown[address + i] = true;
+    }
+    return shown;
+}
+
+TEST(RomImage, AreaDetectionAloneShowsNoDataAsCode) {
+    // The figure to improve on: the flow from address 0 alone. Printed, and
+    // held to what that analysis promises: what it shows as code is code.
+    for (const std::uint64_t seed : kSeeds) {
+        const RomImage rom = MakeRomImage(65536, seed);
+        const auto result = disasm::testing::RunWhole("ROM/L /C:Z,8,0,N,Y",
+                                                      std::string(rom.bytes.begin(), rom.bytes.end()), {}, "ROM.BIN");
+        ASSERT_EQ(result.status, 0) << result.console;
+        const CodeShares shares = SharesShownAsCode(rom, ShownAsCode(result.output, rom.bytes.size()));
+        std::cout << "64 KiB ROM image, seed " << seed << ", flow from 0 alone: " << shares.codeFound * 100
+                  << "% of the code found, " << shares.dataShownAsCode * 100 << "% of the data shown as code\n";
+        EXPECT_GT(shares.codeFound, 0.0);
+        EXPECT_EQ(shares.dataShownAsCode, 0.0);
+    }
+}
+
+TEST(RomImage, SharesCountCodeAndDataApart) {
+    RomImage rom;
+    rom.truth = {ByteTruth::InstructionStart, ByteTruth::InstructionPart, ByteTruth::Data, ByteTruth::Data,
+                 ByteTruth::InstructionStart, ByteTruth::Data, ByteTruth::Data, ByteTruth::Data};
+    const CodeShares shares = SharesShownAsCode(rom, {true, true, true, false, false, false, false, false});
+    EXPECT_DOUBLE_EQ(shares.codeFound, 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(shares.dataShownAsCode, 1.0 / 5.0);
 }
 
 }  // namespace
