@@ -1,7 +1,6 @@
 #include "rom_image.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -348,6 +347,8 @@ void RomWriter::WriteRoutine(const Routine& routine) {
         Instruction({kPushAf});
         Instruction({kPushHl});
     }
+    // Steps in percent: straight-line 55, JR cc over a few 8, JP cc over a
+    // few 5, a DJNZ loop 5, CALL (a quarter of them on a condition) 17, RET cc 10.
     while (Here() - start < kBodyBytes) {
         const std::uint32_t choice = random_.Below(100);
         if (choice < 55) {
@@ -399,8 +400,12 @@ void RomWriter::WriteEnding(const Routine& routine) {
         case Ending::ThroughLoadedAddress:
             break;
     }
+    // Chance in percent: a table of pointers 12, a loaded address 10, a tail
+    // jump 15, RET the rest (and whatever finds no room).
     constexpr std::uint32_t kTableChoice = 0;
     constexpr std::uint32_t kLoadedAddressChoice = 12;
+    constexpr std::uint32_t kTailJumpChoice = 22;
+    constexpr std::uint32_t kReturnChoice = 37;
     const std::uint32_t choice = routine.ending == Ending::ThroughTable           ? kTableChoice
                                  : routine.ending == Ending::ThroughLoadedAddress ? kLoadedAddressChoice
                                                                                   : random_.Below(100);
@@ -422,7 +427,7 @@ void RomWriter::WriteEnding(const Routine& routine) {
         }
     }
     // An address loaded into HL, then jumped through or pushed as a return address.
-    if (choice < 22 && Affords(1)) {
+    if (choice < kTailJumpChoice && Affords(1)) {
         const int target = Promise(Ending::Return, 0, EntryKind::LoadedAddress);
         InstructionTo({kLoadHl}, target);
         if (random_.Chance(50)) {
@@ -433,7 +438,7 @@ void RomWriter::WriteEnding(const Routine& routine) {
         }
         return;
     }
-    if (choice < 37) {
+    if (choice < kReturnChoice) {
         const int callee = Callee(routine);
         if (callee >= 0) {
             InstructionTo({kJump}, callee);
