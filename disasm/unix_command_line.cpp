@@ -8,6 +8,7 @@
 #include "common/console.h"
 #include "common/option_parser.h"
 #include "common/run_failure.h"
+#include "disasm/number_text.h"
 #include "disasm/run_context.h"
 #include "disasm/run_options.h"
 
@@ -191,25 +192,9 @@ std::string Shown(const std::string& name) { return name == FileSystem::kStandar
 }  // namespace
 
 std::optional<std::uint16_t> ParseAddress(std::string_view text) {
-    int base = 10;
-    auto startsWith = [&](std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; };
-    if (startsWith("0x") || startsWith("0X")) {
-        base = 16;
-        text.remove_prefix(2);
-    } else if (startsWith("$")) {
-        base = 16;
-        text.remove_prefix(1);
-    } else if (startsWith("16'")) {
-        base = 16;
-        text.remove_prefix(3);
-    } else if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) {
-        base = 16;
-        text.remove_suffix(1);
-    }
-    unsigned long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 0xFFFF) return std::nullopt;
-    return static_cast<std::uint16_t>(value);
+    const auto value = NumberFromText(text);
+    if (!value || *value > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(*value);
 }
 
 int RunDisassembler(const DisassemblerSettings& settings, StandardStreams& streams, FileSystem& files) {

@@ -106,7 +106,7 @@ TEST(DisassemblerCommandLine, OptionsReachTheRun) {
 }
 
 TEST(DisassemblerCommandLine, EveryNumberFormReadsTheSameAndABadOneIsAnError) {
-    for (const char* start : {"0x100", "0X100", "100h", "100H", "$100", "16'100", "256"}) {
+    for (const char* start : {"0x100", "0X100", "100h", "100H", "$100", "16'100", "8'400", "2'100000000", "256"}) {
         MemoryFileSystem files;
         files.SetStandardInput(std::string(1, '\0'));
         const Outcome run = RunProgram(Program::Disassembler, files, {"-s", start, "-"});
