@@ -7,7 +7,8 @@
 
 #include "common/console.h"
 #include "common/file_system.h"
-#include "statements.h"
+#include "translate/frame/translator_driver.h"
+#include "zilog_state.h"
 
 namespace vexa::zilog {
 
@@ -22,9 +23,9 @@ public:
 private:
     // A line that began with a star, now a tab and a full stop.
     void TranslateControlLine(TranslationContext& context);
-    // LIST or MACLIST; false when no ON or OFF followed, and then `name`
-    // holds the word that did follow.
-    bool TranslateListing(TranslationContext& context, std::string_view on, std::string_view off);
+    // LIST or MACLIST, read into `word`; false when no ON or OFF followed,
+    // and then `word` is the word that did follow.
+    bool TranslateListing(TranslationContext& context, ScannedName& word, std::string_view on, std::string_view off);
 
     ZilogState state_;
 };
