@@ -62,7 +62,7 @@ void TranslateDefinition(SourceLine& line, Notation notation) {
 // A label that begins with a mark of the extended notation ("." or "@"),
 // written as VEXA takes it. A full stop begins a label only where a colon
 // ends it, so that ".Z80" and other dotted words stay what they are.
-void WriteLabelMark(SourceLine& line) {
+void TranslateLabelMark(SourceLine& line) {
     const char mark = line.Current();
     const NameMarkRow* row = FindNameMark(mark);
     if (row == nullptr || mark == '_') return;
@@ -113,7 +113,7 @@ void ZilogTranslator::TranslateLine(TranslationContext& context) {
         return;
     }
     const bool extended = notation == Notation::Extended;
-    if (extended) WriteLabelMark(line);
+    if (extended) TranslateLabelMark(line);
     ScannedName word = line.ReadName();
     if (!word.Empty()) {
         if (line.Accept(':')) {
