@@ -65,6 +65,18 @@ constexpr Names2 kPortC = {"${C}", "${BC}"};
 // The port of IN A,(n) and OUT (n),A; with 16-bit I/O A is the high half.
 constexpr Names2 kAccumulatorPort = {"$", "${A}"};
 
+// A name table shorter than its field would leave empty names at its end.
+template <typename Names>
+constexpr bool AllNamed(const Names& names) {
+    for (const auto& name : names) {
+        if (name.empty()) return false;
+    }
+    return true;
+}
+static_assert(AllNamed(kRegisters) && AllNamed(kPairs) && AllNamed(kStackPairs) && AllNamed(kIndirectPairs));
+static_assert(AllNamed(kSplitPairs) && AllNamed(kInterruptRegisters) && AllNamed(kConditions));
+static_assert(AllNamed(kIndexPairs[0]) && AllNamed(kIndexPairs[1]) && AllNamed(kMnemonicTexts));
+
 using Mnemonics8 = std::array<Mnemonic, 8>;
 using Mnemonics4 = std::array<Mnemonic, 4>;
 
