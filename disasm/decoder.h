@@ -23,8 +23,6 @@ struct Operand {
     std::int8_t bit = kNoReference;
     // A relative jump target, which the debugger mode writes as a distance.
     bool relative = false;
-
-    bool Present() const { return !text.empty() || value != kNoReference || bit != kNoReference; }
 };
 
 struct Decoded {

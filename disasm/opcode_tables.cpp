@@ -214,36 +214,43 @@ constexpr bool ServesProcessor(const OpcodeRow& row, Processor processor) {
 
 constexpr std::uint8_t kNoRow = 0xFF;
 
-// The row of every byte on every page for every processor, worked out at
-// compile time, so that decoding a byte does not walk the rows.
+// The row of every byte on a page for every processor, worked out at
+// compile time (a page at a time, within the compilers' step limits), so
+// that decoding a byte does not walk the rows.
 using RowsOfPage = std::array<std::array<std::uint8_t, 256>, kProcessorCount>;
 
-constexpr std::array<RowsOfPage, kPageCount> RowsOfBytes() {
-    std::array<RowsOfPage, kPageCount> rows{};
-    for (int page = 0; page < kPageCount; ++page) {
-        const std::span<const OpcodeRow> table = kPages[static_cast<std::size_t>(page)];
-        for (int processor = 0; processor < kProcessorCount; ++processor) {
-            for (int byte = 0; byte < 256; ++byte) {
-                std::uint8_t found = kNoRow;
-                for (std::size_t i = 0; i < table.size() && found == kNoRow; ++i) {
-                    if ((table[i].mask & byte) == table[i].value && ServesProcessor(table[i], static_cast<Processor>(processor))) {
-                        found = static_cast<std::uint8_t>(i);
-                    }
+template <std::size_t N>
+constexpr RowsOfPage RowsOf(const OpcodeRow (&table)[N]) {
+    static_assert(N < kNoRow);
+    RowsOfPage rows{};
+    for (int processor = 0; processor < kProcessorCount; ++processor) {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::uint8_t found = kNoRow;
+            for (std::size_t i = 0; i < N; ++i) {
+                if ((table[i].mask & byte) == table[i].value && ServesProcessor(table[i], static_cast<Processor>(processor))) {
+                    found = static_cast<std::uint8_t>(i);
+                    break;
                 }
-                rows[static_cast<std::size_t>(page)][static_cast<std::size_t>(processor)][static_cast<std::size_t>(byte)] = found;
             }
+            rows[static_cast<std::size_t>(processor)][static_cast<std::size_t>(byte)] = found;
         }
     }
     return rows;
 }
 
-constexpr auto kRowOfByte = RowsOfBytes();
+constexpr RowsOfPage kMainRows = RowsOf(kMainPage);
+constexpr RowsOfPage kCbRows = RowsOf(kCbPage);
+constexpr RowsOfPage kIndexRows = RowsOf(kIndexPage);
+constexpr RowsOfPage kIndexCbRows = RowsOf(kIndexCbPage);
+constexpr RowsOfPage kEdRows = RowsOf(kEdPage);
+// In the order of Page.
+constexpr std::array<const RowsOfPage*, kPageCount> kRowOfByte = {&kMainRows, &kCbRows, &kIndexRows, &kIndexCbRows, &kEdRows};
 
 }  // namespace
 
 const OpcodeRow& SelectRow(Page page, std::uint8_t byte, Processor processor) {
     const std::size_t p = static_cast<std::size_t>(page);
-    const std::uint8_t row = kRowOfByte[p][static_cast<std::size_t>(processor)][byte];
+    const std::uint8_t row = (*kRowOfByte[p])[static_cast<std::size_t>(processor)][byte];
     return row == kNoRow ? kNotInstruction : kPages[p][row];
 }
 
