@@ -16,21 +16,25 @@ struct Translation {
 
 // Faults chosen by one byte: 0..63 none, 64..127 a failed close, 128.. a disk
 // of (byte - 128) * 32 bytes.
-inline Translation Translate(RunFunction program, const std::string& source, std::uint8_t fault, bool echo) {
+// `extended` adds "/x" (the Zilog translator's option for today's notations).
+inline Translation Translate(RunFunction program, const std::string& source, std::uint8_t fault, bool echo,
+                             bool extended = false) {
     MemoryFileSystem files;
     files.AddFile("SRC.INP", source);
     if (fault >= 128) files.SetWriteLimit((fault - 128u) * 32u);
     if (fault >= 64 && fault < 128) files.SetCloseFails(true);
     std::vector<std::string> arguments{"src", "dst"};
     if (echo) arguments.insert(arguments.begin(), "/d");
+    if (extended) arguments.push_back("/x");
     Translation translation;
     translation.run = RunInMemory(program, arguments, "", files);
     translation.output = files.Contents("DST.OUT");
     return translation;
 }
 
-inline Translation CheckedTranslation(RunFunction program, const std::string& source, std::uint8_t fault, bool echo) {
-    const Translation translation = Translate(program, source, fault, echo);
+inline Translation CheckedTranslation(RunFunction program, const std::string& source, std::uint8_t fault, bool echo,
+                                      bool extended = false) {
+    const Translation translation = Translate(program, source, fault, echo, extended);
     const RunOutcome& run = translation.run;
     if (fault < 64) {
         Require(run.status == 0, "any source translates with status 0", run);
@@ -40,7 +44,7 @@ inline Translation CheckedTranslation(RunFunction program, const std::string& so
     } else if (fault < 128) {
         Require(run.status != 0, "a failed close ends with a non-zero status", run);
     } else if (run.status == 0) {
-        const Translation whole = Translate(program, source, 0, echo);
+        const Translation whole = Translate(program, source, 0, echo, extended);
         Require(whole.output == translation.output, "a full disk is never reported as success", run);
     }
     return translation;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, only where it is missing:
-#   scripts/install-deps.sh        cmake, g++, make, GoogleTest, a ROM to disassemble
+#   scripts/install-deps.sh        cmake, g++, make, GoogleTest, a ROM to disassemble,
+#                                  the GNU assembler for Z80 of the round-trip tests
 #   scripts/install-deps.sh fuzz   also clang and its fuzzer runtime
 #   scripts/install-deps.sh bench  also the disassemblers the bench compares with
 set -euo pipefail
@@ -12,6 +13,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 # A real ROM that the disassembler tests read.
 [ -e /usr/share/spectrum-roms/opense.rom ] || need+=(opense-basic)
+# The assembler that the Zilog translator's round-trip tests compare bytes with.
+command -v z80-unknown-coff-as >/dev/null 2>&1 || need+=(binutils-z80)
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
   compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null || need+=(libclang-rt-14-dev)

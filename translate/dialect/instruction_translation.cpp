@@ -12,13 +12,13 @@ namespace {
 void ConvertConditionName(SourceLine& line) {
     const int start = line.Cursor();
     line.ReadName();
-    BoundedText condition(BoundedText::kMaxCapacity, line.name.View());
+    LineText condition(line.name.View());
     ConvertCondition(condition);
     line.ReplaceSpan(start, condition.View());
 }
 
 // The operand at the cursor read and converted by ConvertOperand into `into`.
-void ReadConvertedOperand(SourceLine& line, BoundedText& into) {
+void ReadConvertedOperand(SourceLine& line, LineText& into) {
     line.ReadOperand();
     into.Assign(line.operand.View());
     ConvertOperand(into);
@@ -35,8 +35,8 @@ void ConvertSingleOperand(SourceLine& line) {
 // go with it.
 void ConvertReversedPair(SourceLine& line) {
     const int start = line.Cursor();
-    BoundedText first;
-    BoundedText second;
+    LineText first;
+    LineText second;
     ReadConvertedOperand(line, first);
     if (!line.SkipSeparator()) line.ReportError(kCommaExpected);
     ReadConvertedOperand(line, second);
@@ -47,8 +47,8 @@ void ConvertReversedPair(SourceLine& line) {
 
 void ConvertExchange(SourceLine& line) {
     const int start = line.Cursor();
-    BoundedText first;
-    BoundedText second;
+    LineText first;
+    LineText second;
     ReadConvertedOperand(line, first);
     if (line.SkipSeparator()) {
         ReadConvertedOperand(line, second);
@@ -63,15 +63,15 @@ void ConvertExchange(SourceLine& line) {
 void ConvertBitOperand(SourceLine& line) {
     const int start = line.Cursor();
     line.ReadOperand();
-    BoundedText& operand = line.operand;
+    LineText& operand = line.operand;
     const int colon = operand.Find(":");
     if (colon == 0 || operand.At(colon - 1) == '\'') {
         ConvertOperand(operand);
         line.ReplaceSpan(start, operand.View());
         return;
     }
-    BoundedText target(BoundedText::kMaxCapacity, operand.View().substr(0, static_cast<std::size_t>(colon - 1)));
-    BoundedText bit(BoundedText::kMaxCapacity, operand.View().substr(static_cast<std::size_t>(colon)));
+    LineText target(operand.View().substr(0, static_cast<std::size_t>(colon - 1)));
+    LineText bit(operand.View().substr(static_cast<std::size_t>(colon)));
     ConvertOperand(target);
     ConvertOperand(bit);
     target.Append(":#");
@@ -103,7 +103,7 @@ void ConvertJump(SourceLine& line) {
     }
     const int start = line.Cursor();
     line.ReadOperand();
-    BoundedText target(BoundedText::kMaxCapacity, mark);
+    LineText target(mark);
     ConvertOperand(line.operand);
     target.Append(line.operand.View());
     line.ReplaceSpan(start, target.View());

@@ -20,9 +20,9 @@ bool IsNameCharacter(char ch) {
 }
 
 // The character at p, or 0 beyond the end: never a digit or a quote.
-char CharacterAt(const BoundedText& text, int p) { return p <= text.Length() ? text.At(p) : '\0'; }
+char CharacterAt(const LineText& text, int p) { return p <= text.Length() ? text.At(p) : '\0'; }
 
-bool Matches(const ExpressionRule& rule, const BoundedText& text, int p) {
+bool Matches(const ExpressionRule& rule, const LineText& text, int p) {
     const char c = text.At(p);
     switch (rule.match) {
         case ExpressionMatch::DigitRun:
@@ -37,7 +37,7 @@ bool Matches(const ExpressionRule& rule, const BoundedText& text, int p) {
 }
 
 // Applies a rule that matched at p; returns where the scan resumes.
-int Apply(const ExpressionRule& rule, BoundedText& text, int p) {
+int Apply(const ExpressionRule& rule, LineText& text, int p) {
     const int length = static_cast<int>(rule.moveForm.size());
     switch (rule.match) {
         case ExpressionMatch::DigitRun: {
@@ -82,7 +82,7 @@ int Apply(const ExpressionRule& rule, BoundedText& text, int p) {
 
 }  // namespace
 
-void ConvertExpression(BoundedText& text) {
+void ConvertExpression(LineText& text) {
     // One scan from left to right over the text as it grows; inserted text is
     // never examined again.
     int p = 1;
@@ -93,14 +93,14 @@ void ConvertExpression(BoundedText& text) {
     }
 }
 
-void ConvertOperand(BoundedText& text) {
+void ConvertOperand(LineText& text) {
     if (text.Empty()) return;
     if (std::binary_search(std::begin(registerNames), std::end(registerNames), text.View(), WordBefore)) return;
     if (text.Length() >= 4) {
         const std::string_view head = text.View().substr(0, 4);
         for (const RegisterFormRow& row : registerForms) {
             if (head != row.loadForm) continue;
-            BoundedText rest(BoundedText::kMaxCapacity, text.View().substr(4));
+            LineText rest(text.View().substr(4));
             text.Assign(row.moveForm);
             if (row.keepsDisplacement) {
                 ConvertExpression(rest);
@@ -111,7 +111,7 @@ void ConvertOperand(BoundedText& text) {
     }
     const char first = text.At(1);
     if (text.Length() >= 2 && (first == '#' || first == '$')) {
-        BoundedText rest(BoundedText::kMaxCapacity, text.View().substr(1));
+        LineText rest(text.View().substr(1));
         ConvertExpression(rest);
         text.Assign(std::string_view(&first, 1));
         text.Append(rest.View());
@@ -120,7 +120,7 @@ void ConvertOperand(BoundedText& text) {
     ConvertExpression(text);
 }
 
-void ConvertCondition(BoundedText& text) {
+void ConvertCondition(LineText& text) {
     if (const WordRow* row = FindWord(conditionTable, text.View())) text.Assign(row->moveWord);
 }
 

@@ -11,19 +11,19 @@
 //   conditions   SC SS                                     ->  PL MI
 #pragma once
 
-#include "common/bounded_text.h"
+#include "translate/frame/line_text.h"
 
 namespace vexa::dialect {
 
 // Rewrites numbers, character constants, operators, the location counter and
 // numeric local labels of an expression.
-void ConvertExpression(BoundedText& text);
+void ConvertExpression(LineText& text);
 
 // Rewrites one instruction or data operand: register forms, "#" and "$"
 // prefixes, and otherwise the expression.
-void ConvertOperand(BoundedText& text);
+void ConvertOperand(LineText& text);
 
 // "SC" becomes "PL" and "SS" becomes "MI"; any other text stays.
-void ConvertCondition(BoundedText& text);
+void ConvertCondition(LineText& text);
 
 }  // namespace vexa::dialect

@@ -6,7 +6,6 @@ namespace vexa {
 
 namespace {
 
-constexpr char kQuote = '\'';
 
 bool IsLetter(char upper) { return upper >= 'A' && upper <= 'Z'; }
 bool IsDecimalDigit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -31,7 +30,7 @@ void AppendMarker(std::string& out, std::string_view line, int column, int numbe
 SourceLine::SourceLine(const ScannerOptions& options, ConsoleLog& log) : options_(options), log_(log) { Load({}); }
 
 void SourceLine::Load(std::string_view line) {
-    text_.Assign(line.substr(0, std::min<std::size_t>(line.size(), kLineCapacity - 1)));
+    text_.Assign(line);
     text_.Append(kEndMark);
     cursor_ = 1;
     errorColumn_ = 0;
@@ -40,7 +39,7 @@ void SourceLine::Load(std::string_view line) {
 void SourceLine::SetCursor(int position) { cursor_ = std::clamp(position, 1, text_.Length()); }
 
 bool SourceLine::IsNameStart(char upper) const {
-    return IsLetter(upper) || (options_.extendedNames && (upper == '?' || upper == '_'));
+    return IsLetter(upper) || ((options_.extendedNames || marksBeginNames) && (upper == '?' || upper == '_'));
 }
 
 void SourceLine::ReadName() {
@@ -73,23 +72,43 @@ void SourceLine::ReadName() {
 }
 
 bool SourceLine::StepOverQuoted() {
+    const char quote = Current();
     ++cursor_;  // the quote
     if (AtEndMark()) return false;
     ++cursor_;  // the character it carries, whatever it is
-    if (!options_.singleCharacterQuotes && !AtEndMark() && Current() == kQuote) ++cursor_;
+    if (!options_.singleCharacterQuotes && !AtEndMark() && Current() == quote) ++cursor_;
     return true;
+}
+
+namespace {
+
+// Operators that stand between two terms; a unary sign or complement that
+// begins an item does not join it to the item before.
+constexpr std::string_view kBinaryOperators = "+-*/%&|^<>=";
+
+bool IsBinaryOperator(char ch) { return ch != '\0' && kBinaryOperators.find(ch) != std::string_view::npos; }
+
+}  // namespace
+
+bool SourceLine::BlanksJoinOperator(int start) const {
+    int before = cursor_ - 1;
+    int after = cursor_;
+    while (IsBlankCharacter(At(after))) ++after;
+    if (before < start || At(after) == kEndMark || At(after) == ';' || At(after) == ',') return false;
+    return IsBinaryOperator(At(before)) || IsBinaryOperator(At(after));
 }
 
 void SourceLine::ReadOperand() {
     const int start = cursor_;
     while (!IsStatementEnd() && !IsComma()) {
-        if (Current() == kQuote) {
+        if (IsQuote(Current())) {
             if (!StepOverQuoted()) {
                 if (options_.singleCharacterQuotes) ReportError(kUnterminatedConstant);
                 break;
             }
         } else if (IsBlank() && BlankEndsOperand()) {
-            break;
+            if (!blanksJoinOperators || !BlanksJoinOperator(start)) break;
+            while (IsBlank()) ++cursor_;
         } else {
             ++cursor_;
         }
@@ -98,7 +117,7 @@ void SourceLine::ReadOperand() {
     // Upper case, except the character right after each quote.
     for (int position = 1; position <= operand.Length(); ++position) {
         const char ch = operand.At(position);
-        if (ch == kQuote) {
+        if (IsQuote(ch)) {
             ++position;
         } else {
             operand.SetAt(position, ToUpperCharacter(ch));
@@ -115,7 +134,7 @@ bool SourceLine::SkipSeparator() {
 
 void SourceLine::SkipToStatementEnd() {
     while (!IsStatementEnd()) {
-        if (Current() == kQuote) {
+        if (IsQuote(Current())) {
             if (!StepOverQuoted()) {
                 ReportError(kUnterminatedConstant);
                 return;
@@ -134,16 +153,12 @@ void SourceLine::RequireBlank() {
 namespace {
 
 // Deletes `count` characters at `position` and inserts `insertion` there, in
-// a text whose last character is the end mark; the end mark stays last and
-// the text is cut in front of it.
-void Splice(BoundedText& text, int position, int count, std::string_view insertion) {
+// a text whose last character is the end mark; the end mark stays last.
+void Splice(LineText& text, int position, int count, std::string_view insertion) {
     const int endMark = text.Length();
     position = std::clamp(position, 1, endMark);
     count = std::clamp(count, 0, endMark - position);
-    text.Truncate(endMark - 1);
     text.Replace(position, count, insertion);
-    text.Truncate(SourceLine::kLineCapacity - 1);
-    text.Append(SourceLine::kEndMark);
 }
 
 int LengthOf(std::string_view text) { return static_cast<int>(text.size()); }

@@ -14,6 +14,7 @@
 
 #include "common/bounded_text.h"
 #include "common/console.h"
+#include "line_text.h"
 
 namespace vexa {
 
@@ -48,7 +49,6 @@ struct ConsoleLog {
 
 class SourceLine {
 public:
-    static constexpr int kLineCapacity = 255;
     static constexpr int kNameCapacity = 32;
     static constexpr char kEndMark = '\r';
 
@@ -58,12 +58,12 @@ public:
 
     SourceLine(const ScannerOptions& options, ConsoleLog& log);
 
-    // Loads a new line: its first 254 characters and the end mark; the cursor
-    // goes to 1 and the line has no error yet.
+    // Loads a new line, whole, and the end mark; the cursor goes to 1 and the
+    // line has no error yet.
     void Load(std::string_view line);
 
     // ---- the line and the cursor ----
-    const BoundedText& Text() const { return text_; }
+    const LineText& Text() const { return text_; }
     // The line without its end mark.
     std::string_view Statement() const { return text_.View().substr(0, static_cast<std::size_t>(text_.Length() - 1)); }
     // Position of the end mark (the length of the line with it).
@@ -118,7 +118,7 @@ public:
     void ReportError(int number);
     int ErrorColumn() const { return errorColumn_; }
     int ErrorNumber() const { return errorNumber_; }
-    const BoundedText& ErrorText() const { return errorText_; }
+    const LineText& ErrorText() const { return errorText_; }
     bool HasError() const { return errorColumn_ > 0; }
 
     const ScannerOptions& Options() const { return options_; }
@@ -128,13 +128,24 @@ public:
     int nameStart = 1;
     int nameEnd = 1;
     bool numericLocalName = false;
-    BoundedText operand{kLineCapacity};
+    LineText operand;
     // When set, a blank also ends an operand; steps that read operands which
     // may hold blanks clear it while they read them.
     bool blankEndsOperand = true;
+    // When set, blanks next to a binary operator belong to the operand even
+    // where a blank ends it ("X + 1" is one operand, "1 2" two).
+    bool blanksJoinOperators = false;
+    // When set, a double quote opens a quoted character as a quote does.
+    bool doubleQuotes = false;
+    // When set, "?" and "_" may begin a name, as a letter does.
+    bool marksBeginNames = false;
 
 private:
     bool BlankEndsOperand() const { return blankEndsOperand || options_.blankAlwaysEndsOperand; }
+    bool IsQuote(char ch) const { return ch == '\'' || (doubleQuotes && ch == '"'); }
+    // Whether the blanks at the cursor stand next to a binary operator, in
+    // an operand that began at `start`.
+    bool BlanksJoinOperator(int start) const;
     bool IsNameStart(char upper) const;
     // Steps over a quote and what it carries; false when the end mark follows
     // the quote (the cursor is then on the end mark).
@@ -142,11 +153,11 @@ private:
 
     ScannerOptions options_;
     ConsoleLog& log_;
-    BoundedText text_{kLineCapacity};
+    LineText text_;
     int cursor_ = 1;
     int errorColumn_ = 0;
     int errorNumber_ = 0;
-    BoundedText errorText_{kLineCapacity};
+    LineText errorText_;
     std::string display_;
 };
 

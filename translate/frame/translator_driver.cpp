@@ -64,7 +64,8 @@ void WriteBanner(const TranslatorOptions& options, Console& console) {
 
 }  // namespace
 
-void OpenFiles(TranslationContext& context, const std::vector<std::string>& arguments, FileSystem& files) {
+void OpenFiles(TranslationContext& context, const std::vector<std::string>& arguments, FileSystem& files,
+               std::string_view extendedOption) {
     TranslationRun& run = context.run;
     Console& console = context.log.console;
     run.sourceLines = 0;
@@ -84,6 +85,12 @@ void OpenFiles(TranslationContext& context, const std::vector<std::string>& argu
     const int option = work.Find("/D");
     run.echoInput = option != 0;
     if (run.echoInput) work.Delete(option, 2);
+    if (!extendedOption.empty()) {
+        if (const int extended = work.Find(extendedOption)) {
+            work.Delete(extended, static_cast<int>(extendedOption.size()));
+            run.extendedNotation = true;
+        }
+    }
     TrimSpaces(work);
     const int space = work.Find(" ");
     if (space == 0) {
@@ -159,10 +166,8 @@ void TranslateLines(TranslationContext& context, LineTranslator& translator) {
     translator.HeaderStep(context);
 
     std::string raw;
-    raw.reserve(SourceLine::kLineCapacity + 1);
     std::string marker;
-    marker.reserve(2 * SourceLine::kLineCapacity + 16);
-    while (run.input->ReadLine(raw, SourceLine::kLineCapacity)) {
+    while (run.input->ReadLine(raw)) {
         if (run.echoInput) console.WriteLine(raw);
         line.Load(raw);
         ++run.sourceLines;
@@ -202,7 +207,8 @@ int RunTranslator(const TranslatorOptions& options, LineTranslator& translator,
     TranslationContext context(options.scanner, console);
     try {
         WriteBanner(options, console);
-        OpenFiles(context, arguments, files);
+        context.run.extendedNotation = options.extendedNotation;
+        OpenFiles(context, arguments, files, options.extendedOption);
         if (context.run.aborted) return 0;
         TranslateLines(context, translator);
 

@@ -24,6 +24,12 @@ struct TranslatorOptions {
     std::string_view usage;        // the usage line
     std::string_view closingText;  // written after the end report (after an empty line); empty for none
     ScannerOptions scanner;
+    // The command-line option that turns on the extended notation ("/X");
+    // empty when the program has none. Found anywhere and removed, as "/D".
+    std::string_view extendedOption = {};
+    // The extended notation from the start, for a front end that reads its
+    // own command line.
+    bool extendedNotation = false;
 };
 
 // The files, counters and flags of one translation run.
@@ -36,6 +42,8 @@ struct TranslationRun {
     long long sourceLines = 0;
     int progressCount = 0;
     bool echoInput = false;
+    // The program also reads the common notations of today's assemblers.
+    bool extendedNotation = false;
     bool aborted = false;
     // Set before each line is translated; a translation that wrote the
     // line's content itself clears it.
@@ -76,7 +84,10 @@ constexpr int kTextLeftInStatement = 46;
 // Takes the two names from the arguments or from prompts and opens both
 // files; sets aborted when the user gives up with an empty answer. Throws
 // InputEnded when standard input ends while a name is still needed.
-void OpenFiles(TranslationContext& context, const std::vector<std::string>& arguments, FileSystem& files);
+// `extendedOption`, when not empty, is an option like "/D" that sets
+// extendedNotation.
+void OpenFiles(TranslationContext& context, const std::vector<std::string>& arguments, FileSystem& files,
+               std::string_view extendedOption = {});
 
 // Reports error 46 when anything but blanks is left of the statement.
 void CheckStatementEnd(SourceLine& line);

@@ -13,14 +13,20 @@ constexpr char kDoubleQuote = '"';
 constexpr std::string_view kEndListLine = "\t.ENDLIST";
 constexpr std::string_view kByteListStart = "\t.8\t";
 
+// A quote at the cursor that opens a text rather than a one-character
+// constant.
+bool AtQuotedText(const SourceLine& line) {
+    const char quote = line.Current();
+    const bool opens = quote == kQuote || (line.doubleQuotes && quote == kDoubleQuote);
+    return opens && line.At(line.Cursor() + 1) != SourceLine::kEndMark && line.At(line.Cursor() + 2) != quote;
+}
+
 }  // namespace
 
-void TranslateExpressionList(SourceLine& line) {
+void TranslateExpressionList(SourceLine& line, Notation notation) {
     for (;;) {
         const int start = line.Cursor();
-        line.ReadOperand();
-        BoundedText item = line.operand;
-        TranslateExpression(item);
+        const LineText item = ReadTranslatedExpression(line, notation);
         line.ReplaceSpan(start, item.View());
         line.SkipBlanks();
         if (line.IsStatementEnd()) return;
@@ -51,30 +57,35 @@ void TranslateString(SourceLine& line) {
 
 // The word is ".8" already. Items are expressions or quoted texts; a text
 // goes out as an ".ASCII" line of its own, the expressions around it as ".8"
-// lines.
-void TranslateByteList(TranslationContext& context, ZilogState& state) {
+// lines. When blanks separate items, they separate them as a comma does
+// (a comma is inserted between expressions); otherwise an item may hold
+// blanks.
+void TranslateByteList(TranslationContext& context, ZilogState& state, bool blanksSeparate) {
     SourceLine& line = context.line;
-    line.blankEndsOperand = false;
+    const Notation notation = state.notation;
+    line.blankEndsOperand = blanksSeparate;
     int itemsEnd = line.Cursor();  // where the items converted so far end
     bool pending = false;          // items converted but not yet written
     for (;;) {
-        const bool quotedText = line.Current() == kQuote && line.At(line.Cursor() + 1) != SourceLine::kEndMark &&
-                                line.At(line.Cursor() + 2) != kQuote;
-        if (!quotedText) {
+        if (!AtQuotedText(line)) {
             const int start = line.Cursor();
-            line.ReadOperand();
-            BoundedText item = line.operand;
-            TranslateExpression(item);
+            const LineText item = ReadTranslatedExpression(line, notation);
             line.ReplaceSpan(start, item.View());
             itemsEnd = line.Cursor();
             pending = true;
-            if (!line.SkipSeparator()) break;
+            if (line.SkipSeparator()) continue;
+            if (!blanksSeparate || line.IsStatementEnd() || line.Cursor() == itemsEnd) break;
+            // Expressions separated by blanks only get a comma in front of
+            // the next; a text goes out on its own line anyway.
+            if (!AtQuotedText(line)) line.InsertText(line.Cursor(), ",");
+            line.SkipBlanks();
             continue;
         }
 
         std::string ascii = "\t.ASCII\t\"";
+        const char quote = line.Current();
         int position = line.Cursor() + 1;
-        for (; position < line.EndMarkPosition() && line.At(position) != kQuote; ++position) {
+        for (; position < line.EndMarkPosition() && line.At(position) != quote; ++position) {
             if (line.At(position) == kDoubleQuote) ascii.push_back(kDoubleQuote);
             ascii.push_back(line.At(position));
         }
@@ -83,8 +94,8 @@ void TranslateByteList(TranslationContext& context, ZilogState& state) {
 
         if (pending) {
             // The line up to the items converted so far, without the comma
-            // after them.
-            if (line.At(itemsEnd) == ',') --itemsEnd;
+            // or blank after them.
+            if (line.At(itemsEnd) == ',' || IsBlankCharacter(line.At(itemsEnd))) --itemsEnd;
             context.WriteOutputLine(line.Statement().substr(0, static_cast<std::size_t>(itemsEnd)));
         } else if (state.labelColon > 0) {
             // The label goes out on its own line in front of the text.
@@ -98,7 +109,9 @@ void TranslateByteList(TranslationContext& context, ZilogState& state) {
         line.InsertText(1, kByteListStart);
         itemsEnd = static_cast<int>(kByteListStart.size()) + 1;
         line.SetCursor(itemsEnd);
-        if (!line.SkipSeparator()) {
+        const bool comma = line.SkipSeparator();
+        const bool blankSeparated = blanksSeparate && line.Cursor() > itemsEnd && !line.IsStatementEnd();
+        if (!comma && !blankSeparated) {
             // The rest of the line has gone out already.
             context.run.writeLine = false;
             break;
@@ -108,18 +121,46 @@ void TranslateByteList(TranslationContext& context, ZilogState& state) {
     line.blankEndsOperand = true;
 }
 
+void TranslateBlockOrFill(SourceLine& line, Notation notation) {
+    TranslateExpressionOperand(line, notation);
+    const int afterCount = line.Cursor();
+    if (!line.SkipSeparator()) {
+        line.SetCursor(afterCount);
+        return;
+    }
+    // A fill value: the block is filled with it.
+    constexpr std::string_view block = ".BLK.8";
+    line.ReplaceName(static_cast<int>(block.size()), ".FILL.8");
+    TranslateExpressionOperand(line, notation);
+}
+
+void TranslateIncludeFile(SourceLine& line) {
+    // The file name as typed, without the quotes around it.
+    const char quote = line.Current();
+    if (quote == kQuote || quote == kDoubleQuote) {
+        const int start = line.Cursor();
+        int end = start + 1;
+        while (end < line.EndMarkPosition() && line.At(end) != quote) ++end;
+        if (end < line.EndMarkPosition()) {
+            line.DeleteText(end, 1);
+            line.DeleteText(start, 1);
+            line.SetCursor(start);
+        }
+    }
+    line.SkipToStatementEnd();
+}
+
 void TranslateEnd(TranslationContext& context, ZilogState& state) {
     SourceLine& line = context.line;
+    const Notation notation = state.notation;
     if (state.listingOpen) context.WriteOutputLine(kEndListLine);
     if (line.IsStatementEnd()) return;
     // The start address goes out on a line of its own.
     const int start = line.Cursor();
     line.blankEndsOperand = false;
-    line.ReadOperand();
+    const LineText address = ReadTranslatedExpression(line, notation);
     line.blankEndsOperand = true;
-    BoundedText address = line.operand;
-    TranslateExpression(address);
-    BoundedText startLine;
+    LineText startLine;
     startLine.Append("\t.START\t");
     startLine.Append(address.View());
     context.WriteOutputLine(startLine.View());

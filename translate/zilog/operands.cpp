@@ -112,14 +112,14 @@ const Row* FindSorted(const Row (&table)[N], std::string_view word) {
 int LengthOf(std::string_view text) { return static_cast<int>(text.size()); }
 
 // Replaces `count` characters at a position by a text.
-void Replace(BoundedText& text, int position, int count, std::string_view replacement) {
+void Replace(LineText& text, int position, int count, std::string_view replacement) {
     text.Delete(position, count);
     text.Insert(position, replacement);
 }
 
 // A number starting at `start` (a decimal digit); returns where the scan
 // goes on.
-int TranslateNumber(BoundedText& text, int start) {
+int TranslateNumber(LineText& text, int start) {
     int neededRadix = 2;
     int position = start;
     for (;; ++position) {
@@ -171,7 +171,7 @@ int TranslateNumber(BoundedText& text, int start) {
 
 // A character constant at `position` (on its quote); returns where the scan
 // goes on.
-int TranslateCharacterConstant(BoundedText& text, int position) {
+int TranslateCharacterConstant(LineText& text, int position) {
     text.SetAt(position, kDoubleQuote);
     int closing = position + 2;
     if (text.At(position + 1) == kDoubleQuote) {
@@ -185,7 +185,7 @@ int TranslateCharacterConstant(BoundedText& text, int position) {
 
 // A letter-quote-digits number at `position` (on the letter); returns where
 // the scan goes on.
-int TranslateRadixLetter(BoundedText& text, int position) {
+int TranslateRadixLetter(LineText& text, int position) {
     const char letter = text.At(position);
     const char firstDigit = ToUpperCharacter(text.At(position + 2));
     for (const RadixLetterRow& row : radixLetterTable) {
@@ -200,37 +200,186 @@ int TranslateRadixLetter(BoundedText& text, int position) {
 }
 
 // The characters between the first `skipFront` and the last `skipBack`.
-std::string_view Inner(const BoundedText& text, int skipFront, int skipBack) {
+std::string_view Inner(const LineText& text, int skipFront, int skipBack) {
     const int length = std::max(text.Length() - skipFront - skipBack, 0);
     return text.View().substr(static_cast<std::size_t>(std::min(skipFront, text.Length())), static_cast<std::size_t>(length));
 }
 
-bool IsParenthesised(const BoundedText& text) {
+bool IsParenthesised(const LineText& text) {
     return text.Length() >= 3 && text.At(1) == '(' && text.At(text.Length()) == ')';
 }
 
-// text = prefix followed by the expression `inner` converted.
-void SetTranslated(BoundedText& text, std::string_view prefix, std::string_view inner) {
-    BoundedText expression(BoundedText::kMaxCapacity, inner);
-    TranslateExpression(expression);
+// text = prefix followed by the expression `inner` converted, where `inner`
+// starts after the first `innerOffset` characters of the text; returns the
+// position of a fault in the text as given, 0 for none.
+int SetTranslated(LineText& text, std::string_view prefix, int innerOffset, std::string_view inner,
+                  Notation notation) {
+    LineText expression(inner);
+    const int fault = TranslateExpression(expression, notation);
     text.Assign(prefix);
     text.Append(expression.View());
+    return fault == 0 ? 0 : fault + innerOffset;
+}
+
+bool IsLetter(char ch) { return ch >= 'A' && ch <= 'Z'; }
+// The characters that the scanner takes into a name.
+bool IsNamePart(char ch) { return IsLetter(ch) || IsDecimal(ch) || ch == '?' || ch == '_'; }
+
+// Past the name that starts at `position`.
+int NameEnd(const LineText& text, int position) {
+    while (IsNamePart(text.At(position))) ++position;
+    return position;
+}
+
+// "$" and the hexadecimal digits after it at `position`: "16'" and the
+// digits as written. Returns where the scan goes on.
+int TranslateDollarNumber(LineText& text, int position) {
+    Replace(text, position, 1, "16'");
+    position += 3;
+    while (IsHexadecimal(text.At(position))) ++position;
+    return position;
+}
+
+// Operators of today's assemblers (extended notation), longest first; an
+// empty VEXA text marks one that VEXA has no operator for.
+constexpr WordRow extendedOperatorTable[] = {
+    {"<<", ".SL."}, {">>", ".SR."}, {"<=", ""}, {">=", ""}, {"==", ""}, {"!=", ""}, {"&&", ""}, {"||", ""},
+    {"|", ".OR."},  {"~", ".NOT."}, {"^", ""},  {"!", ""},  {"%", ""},
+};
+static_assert(std::size(extendedOperatorTable) == 13);
+
+// Numbers of the extended notation: a prefix, the digits it takes, and
+// whether a term may stand right before it.
+struct PrefixNumberRow {
+    std::string_view prefix;
+    std::string_view vexa;
+    bool (*isDigit)(char);
+};
+constexpr PrefixNumberRow prefixNumberTable[] = {
+    {"%", "2'", IsBinary},
+    {"#", "16'", IsHexadecimal},
+    {"0X", "16'", IsHexadecimal},
+    {"0B", "2'", IsBinary},
+};
+static_assert(std::size(prefixNumberTable) == 4);
+
+// Whether the character before `position` ends a term, so that what stands
+// at `position` continues it or is a binary operator.
+bool AfterTerm(const LineText& text, int position) {
+    const char before = text.At(position - 1);
+    return IsNamePart(before) || before == ')' || before == '"' || before == kQuote;
+}
+
+// Past the digits of a prefixed number at `position`, or 0 when no prefixed
+// number stands there. "0B" digits followed by a hexadecimal digit or "H"
+// are a hexadecimal number of the suffix form instead.
+int PrefixedNumberEnd(const LineText& text, int position, const PrefixNumberRow& row) {
+    const int digits = position + LengthOf(row.prefix);
+    if (text.View().substr(static_cast<std::size_t>(position - 1), row.prefix.size()) != row.prefix) return 0;
+    if (!row.isDigit(text.At(digits)) || AfterTerm(text, position)) return 0;
+    int end = digits;
+    while (row.isDigit(text.At(end))) ++end;
+    if (row.prefix == "0B" && (IsHexadecimal(text.At(end)) || text.At(end) == 'H')) return 0;
+    return end;
+}
+
+// One form of the extended notation at `position`: returns where the scan
+// goes on, or 0 when none stands there and the Zilog rules apply.
+template <typename NoteFault>
+int TranslateExtendedForm(LineText& text, int position, const NoteFault& noteFault) {
+    const char ch = text.At(position);
+    for (const PrefixNumberRow& row : prefixNumberTable) {
+        const int end = PrefixedNumberEnd(text, position, row);
+        if (end == 0) continue;
+        Replace(text, position, LengthOf(row.prefix), row.vexa);
+        const int next = end + LengthOf(row.vexa) - LengthOf(row.prefix);
+        if (IsNamePart(text.At(next))) noteFault(next);
+        return next;
+    }
+    if (ch == '"') {
+        // A double-quoted character stands as VEXA writes it; a text of
+        // several characters has no character constant.
+        if (text.At(position + 2) != '"') noteFault(position);
+        return std::min(position + 3, text.Length() + 1);
+    }
+    const char next = text.At(position + 1);
+    if (const NameMarkRow* mark = FindNameMark(ch);
+        mark != nullptr && !AfterTerm(text, position) && (IsLetter(next) || next == '_')) {
+        const bool dottedWord = ch == '.' && std::any_of(std::begin(dottedWordTable), std::end(dottedWordTable),
+                                                         [&](const WordRow& row) {
+                                                             return text.View().substr(static_cast<std::size_t>(position - 1), kDottedWordLength) == row.zilog;
+                                                         });
+        if (!dottedWord) {
+            Replace(text, position, 1, mark->vexa);
+            return NameEnd(text, position + LengthOf(mark->vexa));
+        }
+    }
+    for (const WordRow& row : extendedOperatorTable) {
+        if (text.View().substr(static_cast<std::size_t>(position - 1), row.zilog.size()) != row.zilog) continue;
+        if (row.vexa.empty()) {
+            noteFault(position);
+            return 0;
+        }
+        Replace(text, position, LengthOf(row.zilog), row.vexa);
+        return position + LengthOf(row.vexa);
+    }
+    return 0;
 }
 
 }  // namespace
 
-void TranslateExpression(BoundedText& text) {
+const NameMarkRow* FindNameMark(char mark) {
+    for (const NameMarkRow& row : nameMarkTable) {
+        if (row.mark == mark) return &row;
+    }
+    return nullptr;
+}
+
+int TranslateExpression(LineText& text, Notation notation) {
+    const int originalLength = text.Length();
+    int fault = 0;
+    // Every edit lies in front of the scan, so the characters from the scan
+    // on are still those of the text as given.
+    const auto noteFault = [&](int position) {
+        if (fault == 0) fault = position - (text.Length() - originalLength);
+    };
     int position = 1;
     while (position <= text.Length()) {
         const char ch = text.At(position);
+        if (notation == Notation::Extended) {
+            const int next = TranslateExtendedForm(text, position, noteFault);
+            if (next > 0) {
+                position = next;
+                continue;
+            }
+        }
         if (IsDecimal(ch)) {
             position = TranslateNumber(text, position);
+            // A number that runs on into a name is no number of any radix.
+            if (IsNamePart(text.At(position))) noteFault(position);
             continue;
         }
         if (ch == kQuote) {
+            // A quote that carries more than one character, or none, is a
+            // text that no character constant stands for.
+            if (text.At(position + 2) != kQuote) noteFault(position);
             position = TranslateCharacterConstant(text, position);
             continue;
         }
+        // A name is a unit: its digits and letters are never taken for a
+        // number, except a single letter right before a quote (the
+        // radix-letter form).
+        if (IsLetter(ch) && text.At(position + 1) != kQuote) {
+            position = NameEnd(text, position);
+            continue;
+        }
+        if (ch == '$' && IsHexadecimal(text.At(position + 1))) {
+            position = TranslateDollarNumber(text, position);
+            if (IsNamePart(text.At(position))) noteFault(position);
+            continue;
+        }
+        // "$" before a name would join the location counter to it.
+        if (ch == '$' && IsNamePart(text.At(position + 1))) noteFault(position);
         const auto op = std::find_if(std::begin(operatorTable), std::end(operatorTable),
                                      [ch](const CharacterRow& row) { return row.zilog == ch; });
         if (op != std::end(operatorTable)) {
@@ -256,41 +405,36 @@ void TranslateExpression(BoundedText& text) {
         }
         ++position;
     }
+    return fault;
 }
 
-void TranslateOperand(BoundedText& text) {
-    if (text.Empty()) return;
-    if (std::binary_search(std::begin(registerTable), std::end(registerTable), text.View(), WordBefore)) return;
+int TranslateOperand(LineText& text, Notation notation) {
+    if (text.Empty()) return 0;
+    if (std::binary_search(std::begin(registerTable), std::end(registerTable), text.View(), WordBefore)) return 0;
     for (const WordRow& row : indirectTable) {
         if (text == row.zilog) {
             text.Assign(row.vexa);
-            return;
+            return 0;
         }
     }
     const std::string_view view = text.View();
-    if (view.size() >= 4 && view.substr(0, 3) == "(IX"sv) {
-        SetTranslated(text, "{IX}", Inner(text, 3, 1));
-    } else if (view.size() >= 4 && view.substr(0, 3) == "(IY"sv) {
-        SetTranslated(text, "{IY}", Inner(text, 3, 1));
-    } else if (IsParenthesised(text)) {
-        SetTranslated(text, "", Inner(text, 1, 1));
-    } else {
-        SetTranslated(text, "#", view);
-    }
+    if (view.size() >= 4 && view.substr(0, 3) == "(IX"sv) return SetTranslated(text, "{IX}", 3, Inner(text, 3, 1), notation);
+    if (view.size() >= 4 && view.substr(0, 3) == "(IY"sv) return SetTranslated(text, "{IY}", 3, Inner(text, 3, 1), notation);
+    if (IsParenthesised(text)) return SetTranslated(text, "", 1, Inner(text, 1, 1), notation);
+    return SetTranslated(text, "#", 0, view, notation);
 }
 
-void TranslatePort(BoundedText& text) {
-    if (text.Empty()) return;
+int TranslatePort(LineText& text, Notation notation) {
+    if (text.Empty()) return 0;
     if (text == "(C)") {
         text.Assign("${C}");
-    } else if (IsParenthesised(text)) {
-        SetTranslated(text, "$", Inner(text, 1, 1));
-    } else {
-        TranslateExpression(text);
+        return 0;
     }
+    if (IsParenthesised(text)) return SetTranslated(text, "$", 1, Inner(text, 1, 1), notation);
+    return TranslateExpression(text, notation);
 }
 
-void TranslateCondition(BoundedText& text) {
+void TranslateCondition(LineText& text) {
     if (const WordRow* row = FindSorted(conditionTable, text.View())) text.Assign(row->vexa);
 }
 

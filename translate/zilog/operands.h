@@ -1,22 +1,49 @@
 // Zilog numbers, expressions and operands in VEXA notation. The four
 // conversions work in place on an operand text (upper case already, except
-// the character right after each quote), never report errors, and pass on
-// what they do not recognise.
+// the character right after each quote) and pass on what they do not
+// recognise. Where the text holds a form whose meaning the conversion would
+// change (a quoted text of several characters, a number that runs on into a
+// name, "$" joined to a name), the expression conversions return its
+// position in the text as given, so that the caller can mark it; 0 means
+// the whole text was converted faithfully.
 #pragma once
 
-#include "common/bounded_text.h"
+#include <iterator>
+#include <string_view>
+
+#include "translate/frame/line_text.h"
 
 namespace vexa::zilog {
 
-// Numbers with radix suffixes or radix letters, character constants,
-// operator characters, the dotted operator words and the location counter.
-void TranslateExpression(BoundedText& text);
+// The notation operands are read in: Zilog's, or Zilog's with the common
+// forms of today's assemblers ("/X": "%" and "0b" binary, "0x" and "#"
+// hexadecimal, names that begin with "_", "." or "@", C operators).
+enum class Notation { Zilog, Extended };
+
+// How a name that begins with a mark of the extended notation is written
+// in VEXA, which takes "?" and "_" in front of a name.
+struct NameMarkRow {
+    char mark;
+    std::string_view vexa;
+};
+inline constexpr NameMarkRow nameMarkTable[] = {
+    {'_', "_"},
+    {'.', "?"},   // local labels
+    {'@', "??"},
+};
+static_assert(std::size(nameMarkTable) == 3);
+const NameMarkRow* FindNameMark(char mark);
+
+// Numbers with radix suffixes, radix letters or "$" in front, character
+// constants, operator characters, the dotted operator words and the
+// location counter; names stay as written.
+int TranslateExpression(LineText& text, Notation notation = Notation::Zilog);
 // An instruction operand: register, register indirect, indexed, direct
 // address or immediate value.
-void TranslateOperand(BoundedText& text);
+int TranslateOperand(LineText& text, Notation notation = Notation::Zilog);
 // The port operand of an input or output instruction.
-void TranslatePort(BoundedText& text);
+int TranslatePort(LineText& text, Notation notation = Notation::Zilog);
 // A condition code.
-void TranslateCondition(BoundedText& text);
+void TranslateCondition(LineText& text);
 
 }  // namespace vexa::zilog

@@ -30,10 +30,15 @@ enum class StatementRule {
     DecrementJump,         // DJNZ target -> DJ,NE tab B,target
     SkipToStatementEnd,    // the operands stay as typed
     ByteList,              // DB: expressions, and quoted texts on lines of their own
+    BlankSeparatedByteList,  // DEFB: as ByteList, blanks also separate items
     ExpressionList,
     ExpressionListWithBlanks,  // as ExpressionList, items may hold blanks
     String,
     End,
+    // Extended notation only:
+    BlockOrFill,           // DS n -> .BLK.8 n; DS n,fill -> .FILL.8 n,fill
+    IncludeFile,           // INCLUDE "file" -> .INS file
+    Unsupported,           // no VEXA equivalent: error 46 at the word, the line kept
 };
 
 struct StatementRow {
@@ -66,7 +71,7 @@ constexpr StatementRow statementTable[] = {
     {"DAA", "DAA\tA", WordOnly},
     {"DB", ".8", ByteList},                      // directive
     {"DEC", "DEC", SingleOperand},
-    {"DEFB", ".8", ExpressionList},              // directive
+    {"DEFB", ".8", BlankSeparatedByteList},      // directive
     {"DEFM", ".ASCII", String},                  // directive
     {"DEFS", ".BLK.8", ExpressionOperand},       // directive
     {"DEFW", ".16", ExpressionList},             // directive
@@ -143,11 +148,51 @@ static_assert(std::size(statementTable) == 89);
 static_assert(std::is_sorted(std::begin(statementTable), std::end(statementTable),
                              [](const StatementRow& a, const StatementRow& b) { return a.zilog < b.zilog; }));
 
-// The row of a word, or nothing.
-constexpr const StatementRow* FindStatement(std::string_view word) {
-    const StatementRow* row = std::lower_bound(std::begin(statementTable), std::end(statementTable), word,
+// Words of today's assemblers, looked up before statementTable when the
+// extended notation is on. Sorted.
+constexpr StatementRow extendedStatementTable[] = {
+    {"ALIGN", ".ALIGN", ExpressionOperand},
+    {"DEFM", ".8", ByteList},                    // texts with either quote, and lists
+    {"DEFS", ".BLK.8", BlockOrFill},
+    {"DS", ".BLK.8", BlockOrFill},
+    {"ELSE", "", Unsupported},
+    {"ENDIF", ".ENDIF", SkipToStatementEnd},
+    {"ENDR", "", Unsupported},
+    {"IF", ".IF", ExpressionOperand},
+    {"IFDEF", "", Unsupported},
+    {"IFNDEF", "", Unsupported},
+    {"INCLUDE", ".INS", IncludeFile},
+    {"REPT", "", Unsupported},
+};
+static_assert(std::size(extendedStatementTable) == 12);
+static_assert(std::is_sorted(std::begin(extendedStatementTable), std::end(extendedStatementTable),
+                             [](const StatementRow& a, const StatementRow& b) { return a.zilog < b.zilog; }));
+
+// Directive words that stand in column 1 without a colon (extended
+// notation) and are then no label. Sorted.
+constexpr std::string_view columnOneDirectiveTable[] = {
+    "ALIGN", "DB", "DEFB", "DEFM", "DEFS", "DEFW", "DS", "DW", "ELSE", "END", "ENDIF", "IF", "INCLUDE", "ORG",
+};
+static_assert(std::size(columnOneDirectiveTable) == 14);
+static_assert(std::is_sorted(std::begin(columnOneDirectiveTable), std::end(columnOneDirectiveTable)));
+
+template <std::size_t N>
+constexpr const StatementRow* FindRow(const StatementRow (&table)[N], std::string_view word) {
+    const StatementRow* row = std::lower_bound(std::begin(table), std::end(table), word,
                                                [](const StatementRow& r, std::string_view w) { return WordBefore(r.zilog, w); });
-    return row != std::end(statementTable) && row->zilog == word ? row : nullptr;
+    return row != std::end(table) && row->zilog == word ? row : nullptr;
+}
+
+// The row of a word, or nothing.
+constexpr const StatementRow* FindStatement(std::string_view word, bool extended = false) {
+    if (extended) {
+        if (const StatementRow* row = FindRow(extendedStatementTable, word)) return row;
+    }
+    return FindRow(statementTable, word);
+}
+
+constexpr bool IsColumnOneDirective(std::string_view word) {
+    return std::binary_search(std::begin(columnOneDirectiveTable), std::end(columnOneDirectiveTable), word, WordBefore);
 }
 
 }  // namespace vexa::zilog

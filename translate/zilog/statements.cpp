@@ -7,7 +7,7 @@ namespace vexa::zilog {
 
 namespace {
 
-using Text = BoundedText;
+using Text = LineText;
 
 // first + separator + second, cut to a line.
 Text Joined(std::string_view first, std::string_view separator, std::string_view second) {
@@ -19,36 +19,37 @@ Text Joined(std::string_view first, std::string_view separator, std::string_view
 }
 
 // Reads the next operand and converts it as an instruction operand.
-Text ReadTranslatedOperand(SourceLine& line) {
+Text ReadTranslatedOperand(SourceLine& line, Notation notation) {
+    const int start = line.Cursor();
     line.ReadOperand();
     Text operand = line.operand;
-    TranslateOperand(operand);
+    MarkUnfaithful(line, start, TranslateOperand(operand, notation));
     return operand;
 }
 
-void TranslateSwappedPair(SourceLine& line) {
+void TranslateSwappedPair(SourceLine& line, Notation notation) {
     const int start = line.Cursor();
-    const Text destination = ReadTranslatedOperand(line);
+    const Text destination = ReadTranslatedOperand(line, notation);
     line.SkipSeparator();
-    const Text source = ReadTranslatedOperand(line);
+    const Text source = ReadTranslatedOperand(line, notation);
     line.ReplaceSpan(start, Joined(source.View(), ",", destination.View()).View());
 }
 
-void TranslateAccumulatorOperation(SourceLine& line, std::string_view destination) {
+void TranslateAccumulatorOperation(SourceLine& line, Notation notation, std::string_view destination) {
     const int start = line.Cursor();
-    const Text source = ReadTranslatedOperand(line);
+    const Text source = ReadTranslatedOperand(line, notation);
     line.ReplaceSpan(start, Joined(source.View(), ",", destination).View());
 }
 
-void TranslateSingleOperand(SourceLine& line) {
+void TranslateSingleOperand(SourceLine& line, Notation notation) {
     const int start = line.Cursor();
-    const Text operand = ReadTranslatedOperand(line);
+    const Text operand = ReadTranslatedOperand(line, notation);
     line.ReplaceSpan(start, operand.View());
 }
 
-void TranslateRotation(SourceLine& line) {
+void TranslateRotation(SourceLine& line, Notation notation) {
     int start = line.Cursor();
-    const Text operand = ReadTranslatedOperand(line);
+    const Text operand = ReadTranslatedOperand(line, notation);
     if (operand == "A") {
         // The rotation of the accumulator alone is the "Z" form.
         line.InsertText(line.nameStart, "Z");
@@ -57,13 +58,11 @@ void TranslateRotation(SourceLine& line) {
     line.ReplaceSpan(start, operand.View());
 }
 
-void TranslateBitOperation(SourceLine& line) {
+void TranslateBitOperation(SourceLine& line, Notation notation) {
     const int start = line.Cursor();
-    line.ReadOperand();
-    Text bit = line.operand;
-    TranslateExpression(bit);
+    const Text bit = ReadTranslatedExpression(line, notation);
     line.SkipSeparator();
-    const Text operand = ReadTranslatedOperand(line);
+    const Text operand = ReadTranslatedOperand(line, notation);
     line.ReplaceSpan(start, Joined(operand.View(), ":#", bit.View()).View());
 }
 
@@ -80,15 +79,16 @@ void TranslateMultiply(SourceLine& line) {
 
 bool BeginsWithAF(const Text& operand) { return operand.View().substr(0, 2) == "AF"; }
 
-void TranslateExchange(SourceLine& line) {
+void TranslateExchange(SourceLine& line, Notation notation) {
     const int start = line.Cursor();
     line.ReadOperand();
     Text first = line.operand;
-    if (!BeginsWithAF(first)) TranslateOperand(first);
+    if (!BeginsWithAF(first)) MarkUnfaithful(line, start, TranslateOperand(first, notation));
     line.SkipSeparator();
+    const int secondStart = line.Cursor();
     line.ReadOperand();
     Text second = line.operand;
-    if (!BeginsWithAF(second)) TranslateOperand(second);
+    if (!BeginsWithAF(second)) MarkUnfaithful(line, secondStart, TranslateOperand(second, notation));
     // The exchange of AF with its alternate (whose name carries a prime).
     if (first == "AF" || second == "AF") {
         line.ReplaceSpan(start, "AF");
@@ -98,7 +98,7 @@ void TranslateExchange(SourceLine& line) {
 }
 
 // The mnemonic is "MOVE" already.
-void TranslateInput(SourceLine& line) {
+void TranslateInput(SourceLine& line, Notation notation) {
     const int start = line.Cursor();
     line.ReadOperand();
     Text first = line.operand;
@@ -108,34 +108,36 @@ void TranslateInput(SourceLine& line) {
         // A port alone: the flags are set, no register is loaded. The blanks
         // after the operand stay.
         line.SetCursor(afterFirst);
+        MarkUnfaithful(line, start, TranslatePort(first, notation));
         line.ReplaceName(4, "TEST");
-        TranslatePort(first);
         line.ReplaceSpan(start, first.View());
         return;
     }
     line.SkipSeparator();
-    TranslateOperand(first);
+    MarkUnfaithful(line, start, TranslateOperand(first, notation));
+    const int portStart = line.Cursor();
     line.ReadOperand();
     Text port = line.operand;
-    TranslatePort(port);
+    MarkUnfaithful(line, portStart, TranslatePort(port, notation));
     line.ReplaceSpan(start, Joined(port.View(), ",", first.View()).View());
 }
 
-void TranslateOutput(SourceLine& line) {
+void TranslateOutput(SourceLine& line, Notation notation) {
     const int start = line.Cursor();
     line.ReadOperand();
     Text port = line.operand;
+    MarkUnfaithful(line, start, TranslatePort(port, notation));
     line.SkipSeparator();
-    TranslatePort(port);
-    const Text value = ReadTranslatedOperand(line);
+    const Text value = ReadTranslatedOperand(line, notation);
     line.ReplaceSpan(start, Joined(value.View(), ",", port.View()).View());
 }
 
 // The rewritten span starts right after the mnemonic, so the blanks after it
 // become the one tab in front of the target.
-void TranslateJumpOrCall(SourceLine& line, std::string_view prefix) {
+void TranslateJumpOrCall(SourceLine& line, Notation notation, std::string_view prefix) {
     const int start = line.nameEnd;
     line.SkipSeparator();
+    int targetStart = line.Cursor();
     line.ReadOperand();
     Text target = line.operand;
     Text condition;
@@ -150,10 +152,11 @@ void TranslateJumpOrCall(SourceLine& line, std::string_view prefix) {
         TranslateCondition(code);
         condition.Append(',');
         condition.Append(code.View());
+        targetStart = line.Cursor();
         line.ReadOperand();
         target = line.operand;
     }
-    TranslateOperand(target);
+    MarkUnfaithful(line, targetStart, TranslateOperand(target, notation));
     if (target.At(1) == '#') target.Delete(1, 1);
     Text result = condition;
     result.Append('\t');
@@ -167,7 +170,7 @@ void TranslateConditionalReturn(SourceLine& line) {
     const int start = line.nameEnd;
     line.SkipSeparator();
     line.ReadName();
-    Text condition(SourceLine::kNameCapacity, line.name.View());
+    Text condition(line.name.View());
     TranslateCondition(condition);
     line.ReplaceSpan(start, Joined(",", "", condition.View()).View());
 }
@@ -182,26 +185,41 @@ void TranslateInterruptMode(SourceLine& line) {
 }
 
 // DJNZ target becomes DJ,NE tab B,target.
-void TranslateDecrementJump(SourceLine& line) {
+void TranslateDecrementJump(SourceLine& line, Notation notation) {
     line.name.Assign("DJ,NE\tB,");
     line.ReplaceSpan(line.nameStart, line.name.View());
-    TranslateExpressionOperand(line);
+    TranslateExpressionOperand(line, notation);
 }
 
 }  // namespace
 
-void TranslateExpressionOperand(SourceLine& line) {
+void MarkUnfaithful(SourceLine& line, int start, int fault) {
+    if (fault == 0) return;
+    const int cursor = line.Cursor();
+    line.SetCursor(start + fault - 1);
+    line.ReportError(kTextLeftInStatement);
+    line.SetCursor(cursor);
+}
+
+LineText ReadTranslatedExpression(SourceLine& line, Notation notation) {
     const int start = line.Cursor();
     line.ReadOperand();
-    Text expression = line.operand;
-    TranslateExpression(expression);
+    LineText expression = line.operand;
+    MarkUnfaithful(line, start, TranslateExpression(expression, notation));
+    return expression;
+}
+
+void TranslateExpressionOperand(SourceLine& line, Notation notation) {
+    const int start = line.Cursor();
+    const Text expression = ReadTranslatedExpression(line, notation);
     line.ReplaceSpan(start, expression.View());
 }
 
 void TranslateStatement(TranslationContext& context, ZilogState& state) {
     SourceLine& line = context.line;
+    const Notation notation = state.notation;
     line.SkipBlanks();
-    const StatementRow* row = FindStatement(line.name.View());
+    const StatementRow* row = FindStatement(line.name.View(), notation == Notation::Extended);
     if (row == nullptr) return;
     if (!row->vexa.empty()) {
         const int zilogLength = static_cast<int>(row->zilog.size());
@@ -211,30 +229,38 @@ void TranslateStatement(TranslationContext& context, ZilogState& state) {
     }
     switch (row->rule) {
         case WordOnly: return;
-        case SwappedPair: return TranslateSwappedPair(line);
-        case AccumulatorOperation: return TranslateAccumulatorOperation(line, row->detail);
-        case SingleOperand: return TranslateSingleOperand(line);
-        case Rotation: return TranslateRotation(line);
-        case BitOperation: return TranslateBitOperation(line);
-        case ExpressionOperand: return TranslateExpressionOperand(line);
+        case SwappedPair: return TranslateSwappedPair(line, notation);
+        case AccumulatorOperation: return TranslateAccumulatorOperation(line, notation, row->detail);
+        case SingleOperand: return TranslateSingleOperand(line, notation);
+        case Rotation: return TranslateRotation(line, notation);
+        case BitOperation: return TranslateBitOperation(line, notation);
+        case ExpressionOperand: return TranslateExpressionOperand(line, notation);
         case Multiply: return TranslateMultiply(line);
-        case Exchange: return TranslateExchange(line);
-        case Input: return TranslateInput(line);
-        case Output: return TranslateOutput(line);
-        case JumpOrCall: return TranslateJumpOrCall(line, row->detail);
+        case Exchange: return TranslateExchange(line, notation);
+        case Input: return TranslateInput(line, notation);
+        case Output: return TranslateOutput(line, notation);
+        case JumpOrCall: return TranslateJumpOrCall(line, notation, row->detail);
         case ConditionalReturn: return TranslateConditionalReturn(line);
         case InterruptMode: return TranslateInterruptMode(line);
-        case DecrementJump: return TranslateDecrementJump(line);
+        case DecrementJump: return TranslateDecrementJump(line, notation);
         case SkipToStatementEnd: return line.SkipToStatementEnd();
-        case ByteList: return TranslateByteList(context, state);
-        case ExpressionList: return TranslateExpressionList(line);
+        case ByteList: return TranslateByteList(context, state, false);
+        case BlankSeparatedByteList: return TranslateByteList(context, state, true);
+        case ExpressionList: return TranslateExpressionList(line, notation);
         case ExpressionListWithBlanks:
             line.blankEndsOperand = false;
-            TranslateExpressionList(line);
+            TranslateExpressionList(line, notation);
             line.blankEndsOperand = true;
             return;
         case String: return TranslateString(line);
         case End: return TranslateEnd(context, state);
+        case BlockOrFill: return TranslateBlockOrFill(line, notation);
+        case IncludeFile: return TranslateIncludeFile(line);
+        case Unsupported:
+            // Marked at the word; the line stays as written.
+            line.SetCursor(line.nameStart);
+            line.ReportError(kTextLeftInStatement);
+            return line.SkipToStatementEnd();
     }
 }
 

@@ -111,7 +111,7 @@ TEST(DialectRun, OwnOutputWithMarkersFedBackTranslatesWithoutMarkers) {
                                   "\t       ^ 45", "\t.ASCII \"a\"\"b\""}));
 }
 
-TEST(DialectRun, LinesThatFillTheLineKeepTheirEndMark) {
+TEST(DialectRun, LinesThatGrowPastTheOldLineLengthLoseNothing) {
     std::string items;
     for (int i = 0; i < 125; ++i) items += " 1";
     std::string strings(240, '"');
@@ -130,10 +130,10 @@ TEST(DialectRun, LinesThatFillTheLineKeepTheirEndMark) {
     }
     EXPECT_EQ(at, result.output.size());
     std::string list = "\t.8 1";
-    while (list.size() < 254) list += " ,1";
-    EXPECT_EQ(lines[0], list.substr(0, 254));
-    EXPECT_EQ(lines[1], "\t.ASCII \"" + std::string(245, '"'));  // the string runs out of room: open
-    EXPECT_EQ(lines[2], "A1$:" + std::string(250, ' '));
+    for (int i = 1; i < 125; ++i) list += " ,1";
+    EXPECT_EQ(lines[0], list);
+    EXPECT_EQ(lines[1], "\t.ASCII \"" + std::string(480, '"') + "\"");
+    EXPECT_EQ(lines[2], "A1$:" + std::string(251, ' '));
     EXPECT_EQ(lines[3], "\tMOVE B,A");
 }
 
@@ -169,8 +169,6 @@ TEST(DialectRun, AnyTextTranslatesWithoutACrashAndEveryErrorIsMarked) {
         if (caret != std::string::npos && line.compare(caret, 2, "^ ") == 0 &&
             line.find_first_not_of("0123456789", caret + 2) == std::string::npos) {
             ++markers;
-        } else {
-            EXPECT_LE(line.size(), 254u);
         }
         at = end + 2;
     }

@@ -12,8 +12,8 @@ struct Case {
     const char* move;
 };
 
-std::string Converted(void (*conversion)(BoundedText&), const std::string& load) {
-    BoundedText text(BoundedText::kMaxCapacity, load);
+std::string Converted(void (*conversion)(LineText&), const std::string& load) {
+    LineText text(load);
     conversion(text);
     return text.Str();
 }
@@ -72,18 +72,16 @@ TEST(ConvertExpression, CharacterConstants) {
     for (const Case& c : cases) EXPECT_EQ(Converted(ConvertExpression, c.load), c.move) << c.load;
 }
 
-TEST(ConvertExpression, GrowthBeyondTheCapacityKeepsTheFirstCharacters) {
+TEST(ConvertExpression, GrowthPastTheOldLineLengthLosesNothing) {
     std::string load;
     for (int i = 0; i < 85; ++i) load += "&";  // 85 characters, each grows to five
-    const std::string move = Converted(ConvertExpression, load);
-    EXPECT_EQ(move.size(), 255u);
-    EXPECT_EQ(move.substr(0, 10), ".AND..AND.");
+    std::string expected;
+    for (int i = 0; i < 85; ++i) expected += ".AND.";
+    EXPECT_EQ(Converted(ConvertExpression, load), expected);
 
     std::string digits(254, '1');
     digits += ".";
-    const std::string decimal = Converted(ConvertExpression, digits);
-    EXPECT_EQ(decimal.size(), 255u);
-    EXPECT_EQ(decimal.substr(0, 4), "10'1");
+    EXPECT_EQ(Converted(ConvertExpression, digits), "10'" + std::string(254, '1'));
 }
 
 TEST(ConvertOperand, RegisterFormsPrefixesAndExpressions) {

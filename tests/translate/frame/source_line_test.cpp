@@ -24,11 +24,11 @@ struct Scanner {
     SourceLine line;
 };
 
-TEST(SourceLine, LoadKeepsTheFirst254CharactersAndAppendsTheEndMark) {
+TEST(SourceLine, LoadKeepsTheWholeLineAndAppendsTheEndMark) {
     Scanner s(std::string(300, 'x'));
-    EXPECT_EQ(s.line.Text().Length(), 255);
-    EXPECT_EQ(s.line.Statement(), std::string(254, 'x'));
-    EXPECT_EQ(s.line.Text().At(255), SourceLine::kEndMark);
+    EXPECT_EQ(s.line.Text().Length(), 301);
+    EXPECT_EQ(s.line.Statement(), std::string(300, 'x'));
+    EXPECT_EQ(s.line.Text().At(301), SourceLine::kEndMark);
     Scanner blanks(" \t  ");
     blanks.line.SkipBlanks();
     EXPECT_EQ(blanks.line.Cursor(), 5);
@@ -194,25 +194,26 @@ TEST(SourceLine, ReplaceNameAndReplaceSpanEditOnlyTheirSpan) {
     EXPECT_TRUE(s.line.AtEndMark());
 }
 
-TEST(SourceLine, InsertionsNeverPushOutTheEndMarkNorTheCursorPastIt) {
+TEST(SourceLine, InsertionsKeepTheWholeLineAndTheEndMarkLast) {
     Scanner s(std::string(250, 'a'));
     s.line.SetCursor(100);
     s.line.InsertText(100, std::string(20, 'b'));
-    EXPECT_EQ(s.line.Text().Length(), 255);
-    EXPECT_EQ(s.line.Text().At(255), SourceLine::kEndMark);
+    EXPECT_EQ(s.line.Text().Length(), 271);
+    EXPECT_EQ(s.line.Text().At(271), SourceLine::kEndMark);
     EXPECT_EQ(s.line.Cursor(), 120);
-    EXPECT_EQ(s.line.Statement(), std::string(99, 'a') + std::string(20, 'b') + std::string(135, 'a'));
-    s.line.SetCursor(250);
-    s.line.ReplaceSpan(250, std::string(10, 'c'));
-    EXPECT_EQ(s.line.Cursor(), 255);
+    EXPECT_EQ(s.line.Statement(), std::string(99, 'a') + std::string(20, 'b') + std::string(151, 'a'));
+    s.line.SetCursor(271);
+    s.line.ReplaceSpan(270, std::string(10, 'c'));
+    EXPECT_EQ(s.line.Cursor(), 280);
     EXPECT_TRUE(s.line.AtEndMark());
-    s.line.nameStart = 254;
+    EXPECT_EQ(s.line.Statement().substr(265), "aaaa" + std::string(10, 'c'));
+    s.line.nameStart = 280;
     s.line.ReplaceName(0, "dddd");
-    EXPECT_EQ(s.line.Text().At(255), SourceLine::kEndMark);
-    EXPECT_EQ(s.line.Text().At(254), 'd');
-    EXPECT_EQ(s.line.Cursor(), 255);
+    EXPECT_EQ(s.line.Text().At(284), SourceLine::kEndMark);
+    EXPECT_EQ(s.line.Text().At(283), 'd');
+    EXPECT_EQ(s.line.Cursor(), 284);
     s.line.SetCursor(1000);
-    EXPECT_EQ(s.line.Cursor(), 255);
+    EXPECT_EQ(s.line.Cursor(), 284);
     EXPECT_EQ(s.line.At(300), SourceLine::kEndMark);
 }
 

@@ -221,12 +221,15 @@ TEST(TranslatorDriver, AnErrorWhileStarsAreOpenStartsANewConsoleLine) {
     EXPECT_NE(r.console.find("P.OUT\n*\nERR\n   ^ 7\n\nSource"), std::string::npos) << r.console;
 }
 
-TEST(TranslatorDriver, ALongLineIsTranslatedAsItsFirst254Characters) {
+TEST(TranslatorDriver, LongLinesAreTranslatedAndEchoedWhole) {
+    const std::string longComment = "ld ;" + std::string(295, 'x');
+    const std::string longName = std::string(255, 'y');
     MemoryFileSystem files;
-    files.AddFile("P.INP", "skip " + std::string(295, 'x') + "\n" + std::string(255, 'y'));
-    EXPECT_EQ(RunSession(files, {"p", "p"}).status, 0);
-    EXPECT_EQ(files.Contents("P.OUT"),
-              "HEADER\r\nskip " + std::string(249, 'x') + "\r\n" + std::string(254, 'y') + "\r\n");
+    files.AddFile("P.INP", longComment + "\n" + longName);
+    const Result r = RunSession(files, {"/d", "p", "p"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(files.Contents("P.OUT"), "HEADER\r\nMOVE ;" + std::string(295, 'x') + "\r\n" + longName + "\r\n");
+    EXPECT_NE(r.console.find(longComment + "\n" + longName + "\n"), std::string::npos);
 }
 
 TEST(TranslatorDriver, CountsPrintTheirTrueValues) {

@@ -115,15 +115,15 @@ TEST(ZilogLines, ErrorsAreMarkedUnderTheirColumn) {
         << t.console;
 }
 
-TEST(ZilogLines, TheEndMarkSurvivesALineThatGrowsBeyondItsCapacity) {
+TEST(ZilogLines, ALineThatGrowsPastTheOldLineLengthLosesNothing) {
     // Blank-separated items each get a comma: the line grows past 255.
     std::string items;
     while (items.size() < 244) items += "1 ";
     const std::string source = "\tDEFB " + items;
     ASSERT_EQ(source.size(), 250u);
-    std::string expected = "\t.8 ";
-    while (expected.size() < 254) expected += "1 ,";
-    expected.resize(254);
+    std::string expected = "\t.8 1";
+    for (int i = 1; i < 122; ++i) expected += " ,1";
+    expected += " ";
     const Translation t = TranslateSource(source + "\r\n\tNOP\r\n");
     EXPECT_EQ(t.output, "\t.PROC\tZ80\r\n" + expected + "\r\n\tNOP\r\n");
     EXPECT_NE(t.console.find("Source lines / errors: 2 / 0"), std::string::npos);
@@ -131,7 +131,7 @@ TEST(ZilogLines, TheEndMarkSurvivesALineThatGrowsBeyondItsCapacity) {
     // The same with texts that grow by doubled quotes and by a long label.
     const std::string quotes = "\tDEFM '" + std::string(240, '"') + "'";
     const std::string out = Lines(quotes);
-    EXPECT_EQ(out, "\t.ASCII \"" + std::string(254 - 9, '"') + "\n");
+    EXPECT_EQ(out, "\t.ASCII \"" + std::string(480, '"') + "\"\n");
 }
 
 TEST(ZilogLines, BannerAndNames) {

@@ -11,29 +11,80 @@ namespace {
 struct Case {
     std::string_view zilog;
     std::string_view vexa;
+    int fault = 0;  // where the conversion reports a form it cannot carry over
 };
 
-std::string Apply(void (*conversion)(BoundedText&), std::string_view text) {
-    BoundedText converted(BoundedText::kMaxCapacity, text);
+using Conversion = int (*)(LineText&, Notation);
+
+std::string Apply(Conversion conversion, std::string_view text) {
+    LineText converted(text);
+    conversion(converted, Notation::Zilog);
+    return converted.Str();
+}
+
+std::string Apply(void (*conversion)(LineText&), std::string_view text) {
+    LineText converted(text);
     conversion(converted);
     return converted.Str();
 }
 
+// Converts each case and checks both the text and the fault position.
+void ExpectConversions(Conversion conversion, std::initializer_list<Case> cases, Notation notation = Notation::Zilog) {
+    for (const Case& c : cases) {
+        LineText converted(c.zilog);
+        const int fault = conversion(converted, notation);
+        EXPECT_EQ(converted.View(), c.vexa) << c.zilog;
+        EXPECT_EQ(fault, c.fault) << c.zilog;
+    }
+}
+
 TEST(TranslateExpression, NumbersWithRadixSuffixes) {
-    const Case cases[] = {
+    ExpectConversions(TranslateExpression, {
         {"0FFH", "16'FF"},      {"00FFH", "16'0FF"},   {"0H", "16'0"},      {"0A5H", "16'A5"},
         {"0A5DH", "16'A5D"},    {"1DH", "16'1D"},      {"1BH", "16'1B"},    {"1FX", "16'1F"},
         {"1010B", "2'1010"},    {"17Q", "8'17"},       {"17O", "8'17"},     {"99D", "10'99"},
-        {"99", "99"},           {"12B", "12B"},        {"19Q", "19Q"},      {"1AD", "1AD"},
-        {"8O", "8O"},           {"0", "0"},            {"100H+1", "16'100+1"},
-        {"2*10B", "2*2'10"},    {"L1H", "L16'1"},      {"X2D", "X10'2"},    {"LOOP1", "LOOP1"},
+        {"99", "99"},           {"12B", "12B"},        {"19Q", "19Q", 3},   {"1AD", "1AD"},
+        {"8O", "8O", 2},        {"0", "0"},            {"100H+1", "16'100+1"},
+        {"2*10B", "2*2'10"},    {"LOOP1", "LOOP1"},
         {"1B2", "1B2"},         {"10BH", "16'10B"},    {"0FH-0AH", "16'F-16'A"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Apply(TranslateExpression, c.zilog), c.vexa) << c.zilog;
+    });
+}
+
+TEST(TranslateExpression, NamesAreUnitsAndDollarHexIsANumber) {
+    ExpectConversions(TranslateExpression, {
+        // Digits and radix letters inside a name belong to the name.
+        {"C26D", "C26D"}, {"SAR0H", "SAR0H"}, {"ADD16X", "ADD16X"}, {"LOOP2B", "LOOP2B"},
+        {"L1H", "L1H"}, {"X2D", "X2D"}, {"LABEL_1?+1", "LABEL_1?+1"}, {"A1+0FH", "A1+16'F"},
+        // "$" and hexadecimal digits: the digits as written.
+        {"$FF", "16'FF"}, {"$0FF", "16'0FF"}, {"$C3A0", "16'C3A0"}, {"$1F+$", "16'1F+APC"},
+        {"$-2", "APC-2"}, {"$", "APC"},
+        // Forms that no conversion carries over are reported where they start.
+        {"$LOOP", "APCLOOP", 1}, {"1+$FFG", "1+16'FFG", 6}, {"12G", "12G", 3}, {"X+0FFHH", "X+16'FFH", 7},
+    });
+}
+
+TEST(TranslateExpression, ExtendedNotationNumbersNamesAndOperators) {
+    ExpectConversions(TranslateExpression, {
+        {"%0101", "2'0101"}, {"0B0101", "2'0101"}, {"0X1F", "16'1F"}, {"#1F", "16'1F"}, {"$1F", "16'1F"},
+        {"X+%11", "X+2'11"}, {"(%1)", "(2'1)"},
+        {"0B1H", "16'B1"},     // a suffix number whose digits begin 0B
+        {"0BH", "16'B"},
+        {"_START+1", "_START+1"}, {".LOOP", "?LOOP"}, {"@TEMP", "??TEMP"}, {"X.SHR.2", "X.SR.2"},
+        {"A1_2H", "A1_2H"}, {".5", ".5"},
+        {"DISPLAY_6 + 1", "DISPLAY_6 + 1"}, {"1<<4", "1.SL.4"}, {"X>>8", "X.SR.8"}, {"A|B", "A.OR.B"},
+        {"~MASK", ".NOT.MASK"}, {"A&B", "A.AND.B"}, {"\"x\"", "\"x\""}, {"'x'", "\"x\""},
+        // Operators that VEXA has no word for, and texts, are marked.
+        {"A^B", "A.OR.B", 2}, {"A%4", "A%4", 2}, {"A<=B", "A.LT..EQ.B", 2}, {"\"AB\"", "\"AB\"", 1},
+        {"0X1FG", "16'1FG", 5}, {"%102", "2'102", 4},
+    }, Notation::Extended);
+    // Without the option these stay Zilog forms.
+    ExpectConversions(TranslateExpression, {
+        {"_START", "_START"}, {"A|B", "A|B"}, {"#1F", "#1F"}, {"%0101", "%0101"}, {"\"AB\"", "\"AB\""},
+    });
 }
 
 TEST(TranslateExpression, RadixLettersCharactersOperatorsAndWords) {
-    const Case cases[] = {
+    ExpectConversions(TranslateExpression, {
         {"H'1F", "16'1F"},
         {"X'1F", "16'1F"},
         {"B'101", "2'101"},
@@ -41,14 +92,15 @@ TEST(TranslateExpression, RadixLettersCharactersOperatorsAndWords) {
         {"Q'17", "8'17"},
         {"O'17", "8'17"},
         {"H'fF", "16'fF"},
-        {"H'1F'", "16'1F\""},   // a quote after the digits stays, and starts a constant
+        {"H'1F'", "16'1F\"", 5},   // a quote after the digits stays, and opens a constant that is not closed
         {"D'1A", "10'1A"},
-        {"B'2", "B\"2"},        // no binary digit: the quote starts a character constant
-        {"Z'1", "Z\"1"},
+        {"B'2", "B\"2", 2},        // no binary digit: the quote opens a constant that is not closed
+        {"Z'1", "Z\"1", 2},
         {"'a'", "\"a\""},
         {"'\"'", "\"\"\"\""},   // a double quote stands doubled
-        {"'ab'", "\"a\"\""},     // the opening quote and the second character change; the last quote opens another
-        {"'", "\""},
+        {"'ab'", "\"a\"\"", 1},  // a text of several characters: no character constant stands for it
+        {"1+'AB'", "1+\"A\"\"", 3},
+        {"'", "\"", 1},
         {"'A'+1", "\"A\"+1"},
         {"$+3", "APC+3"},
         {"LABEL&0FH", "LABEL.AND.16'F"},
@@ -61,21 +113,20 @@ TEST(TranslateExpression, RadixLettersCharactersOperatorsAndWords) {
         {"A.MOD.B", "A.MOD.B"},
         {"A.SHR", "A.SHR"},
         {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Apply(TranslateExpression, c.zilog), c.vexa) << c.zilog;
+    });
 }
 
-TEST(TranslateExpression, GrowthBeyondALineLosesTheEnd) {
+TEST(TranslateExpression, GrowthPastTheOldLineLengthLosesNothing) {
     std::string apc;
-    for (int i = 0; i < 85; ++i) apc += "APC";
+    for (int i = 0; i < 200; ++i) apc += "APC";
     EXPECT_EQ(Apply(TranslateExpression, std::string(200, '$')), apc);
 }
 
 TEST(TranslateOperand, RegistersIndirectIndexedDirectAndImmediate) {
-    const Case cases[] = {
+    ExpectConversions(TranslateOperand, {
         {"", ""},
         {"A", "A"},       {"HL", "HL"},       {"IX", "IX"},       {"AF", "AF"},     {"R", "R"},
-        {"F", "#F"},      {"AF'", "#AF\""},
+        {"F", "#F"},      {"AF'", "#AF\"", 3},
         {"(C)", "${C}"},  {"(HL)", "{HL}"},   {"(DE)", "{DE}"},   {"(BC)", "{BC}"}, {"(SP)", "{SP}"},
         {"(IX+5)", "{IX}+5"},
         {"(IX)", "{IX}"},
@@ -89,15 +140,18 @@ TEST(TranslateOperand, RegistersIndirectIndexedDirectAndImmediate) {
         {"()", "#()"},
         {"0FFH", "#16'FF"},
         {"'a'", "#\"a\""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Apply(TranslateOperand, c.zilog), c.vexa) << c.zilog;
+        // A fault is reported at its place in the operand as given.
+        {"(IX+'AB')", "{IX}+\"A\"\"", 5},
+        {"(LABEL+'XY')", "LABEL+\"X\"\"", 8},
+        {"'XY'", "#\"X\"\"", 1},
+    });
 }
 
 TEST(TranslatePort, PortsTakeADollarWhenParenthesised) {
-    const Case cases[] = {
+    ExpectConversions(TranslatePort, {
         {"", ""}, {"(C)", "${C}"}, {"(10H)", "$16'10"}, {"(PORT+1)", "$PORT+1"}, {"10H", "16'10"}, {"C", "C"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Apply(TranslatePort, c.zilog), c.vexa) << c.zilog;
+        {"(SAR0H)", "$SAR0H"}, {"($3F)", "$16'3F"}, {"('AB')", "$\"A\"\"", 2},
+    });
 }
 
 TEST(TranslateCondition, ConditionCodes) {

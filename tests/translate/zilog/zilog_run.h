@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/file_system.h"
 #include "translate/zilog/zilog_translator.h"
@@ -16,22 +17,25 @@ struct Translation {
     std::string console;  // everything the run wrote to the console
 };
 
-inline Translation TranslateSource(std::string_view source) {
+// `arguments` follow the two names "t" "t" on the command line.
+inline Translation TranslateSource(std::string_view source, const std::vector<std::string>& options = {}) {
     MemoryFileSystem files;
     files.AddFile("T.INP", std::string(source));
     std::istringstream in;
     std::ostringstream out;
     Console console(in, out);
     Translation result;
-    result.status = RunZilogTranslator({"t", "t"}, console, files);
+    std::vector<std::string> arguments{"t", "t"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    result.status = RunZilogTranslator(arguments, console, files);
     result.output = files.Contents("T.OUT");
     result.console = out.str();
     return result;
 }
 
 // The output lines after the header line, each ended by "\n".
-inline std::string Lines(std::string_view source) {
-    std::string output = TranslateSource(source).output;
+inline std::string Lines(std::string_view source, const std::vector<std::string>& options = {}) {
+    std::string output = TranslateSource(source, options).output;
     constexpr std::string_view header = "\t.PROC\tZ80\r\n";
     if (output.compare(0, header.size(), header) != 0) return "no header: " + output;
     output.erase(0, header.size());

@@ -1,0 +1,20 @@
+// The edits of LineText that move the rest of the text.
+#include "line_text.h"
+
+namespace vexa {
+
+void LineText::Delete(int position, int count) {
+    if (position < 1 || position > Length() || count <= 0) return;
+    text_.erase(Index(position), Index(std::min(count, Length() - position + 1) + 1));
+}
+
+void LineText::Insert(int position, std::string_view text) {
+    text_.insert(Index(std::clamp(position, 1, Length() + 1)), text);
+}
+
+void LineText::Replace(int position, int count, std::string_view text) {
+    Delete(position, count);
+    Insert(position, text);
+}
+
+}  // namespace vexa
