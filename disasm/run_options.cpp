@@ -1,11 +1,14 @@
-#include "disasm/run_options.h"
-
+// The frame of a disassembler run: the command line, the pre-set answers,
+// the set-up dialogue, the header of the output and the closing of the files.
 #include <algorithm>
 #include <new>
 #include <string>
 
 #include "common/run_failure.h"
-#include "disasm/line_output.h"
+#include "disasm/disassembler.h"
+#include "disasm/fatal_error.h"
+#include "disasm/hex_digits.h"
+#include "disasm/pass_driver.h"
 #include "disasm/run_context.h"
 
 namespace vexa::disasm {
@@ -17,6 +20,7 @@ constexpr int kAnswerCapacity = 255;
 constexpr char kCarriageReturn = '\r';
 constexpr char kTab = '\t';
 constexpr std::string_view kThreeTabs = "\t\t\t";
+constexpr std::string_view kBanner = "Z80 VEXA DISASSEMBLER   1.0   6-II-1994";
 
 bool IsBlank(char ch) { return ch == ' ' || ch == kTab; }
 
@@ -46,7 +50,7 @@ BoundedText WordBeforeOption(const BoundedText& commandLine, int slash) {
     return BoundedText(kNameCapacity, commandLine.View().substr(static_cast<std::size_t>(position), static_cast<std::size_t>(count)));
 }
 
-void ReadCommandEntries(RunContext& run) {
+void ReadCommandEntries(DisassemblyRun& run) {
     CommandEntries& entries = run.entries;
     for (BoundedText& entry : entries.entry) entry.Clear();
     const int option = run.commandLine.Find("/C:");
@@ -70,7 +74,7 @@ void ReadCommandEntries(RunContext& run) {
     }
 }
 
-void ShowEntries(RunContext& run) {
+void ShowEntries(DisassemblyRun& run) {
     for (int number = 1; number <= CommandEntries::kCount; ++number) {
         std::string text = number < 10 ? " " : "";
         text += std::to_string(number);
@@ -80,7 +84,7 @@ void ShowEntries(RunContext& run) {
     }
 }
 
-void WriteDirective(RunContext& run, std::string_view directive, std::string_view operand) {
+void WriteDirective(DisassemblyRun& run, std::string_view directive, std::string_view operand) {
     TextWriter& out = *run.output;
     out.Write(run.options.indent.View());
     out.Write(kTab);
@@ -91,7 +95,7 @@ void WriteDirective(RunContext& run, std::string_view directive, std::string_vie
 
 bool StartsWithYes(const BoundedText& answer) { return Upper(answer.At(1)) == 'Y'; }
 
-void WriteHeader(RunContext& run) {
+void WriteHeader(DisassemblyRun& run) {
     const RunOptions& options = run.options;
     WriteDirective(run, ".TITLE", run.fileName.View());
     WriteDirective(run, ".PROC", options.procName.View());
@@ -104,7 +108,7 @@ void WriteHeader(RunContext& run) {
     WriteDirective(run, ".BASE", "10'10");
     run.output->WriteLine();
     std::string location = "16'";
-    location += HexDigits(options.startAddress, -2).View();
+    location += Hex(options.startAddress, Digits::UpToFour).View();
     WriteDirective(run, ".LOC", location);
     run.output->WriteLine();
 }
@@ -119,26 +123,7 @@ void Report(Console& console, const std::string& text) {
     }
 }
 
-}  // namespace
-
-void FatalError(int code) { throw FatalStop(code); }
-
-std::string FatalMessage(const RunContext& run, int code) {
-    switch (code) {
-        case kUnknownSymbolTable: return "Unknown symbol table";
-        case kAreaTreeTruncated: return "Area tree truncated";
-        case kSymbolTableOverflow: return "Symbol table overflow";
-        case kCannotOpen: return "Cannot open " + run.fileName.Str();
-        case kCannotCreate: return "Error to create " + run.fileName.Str();
-        case kAnalyzeStackOverflow: return "Analyze stack overflow";
-        case kCannotResetSource: return "Cannot reset source";
-        case kCommandLineEmpty: return "Command line empty";
-        case kNewSymbolInSecondPass: return "New symbol in 2nd pass";
-        default: return std::to_string(code);
-    }
-}
-
-void ParseCommandLine(RunContext& run, const std::vector<std::string>& arguments) {
+void ParseCommandLine(DisassemblyRun& run, const std::vector<std::string>& arguments) {
     RunOptions& options = run.options;
     BoundedText joined(255);
     for (const std::string& argument : arguments) {
@@ -149,7 +134,7 @@ void ParseCommandLine(RunContext& run, const std::vector<std::string>& arguments
     run.commandLine = " ";
     run.commandLine += joined.View();
     run.commandLine += kCarriageReturn;
-    if (run.commandLine.Length() <= 2) FatalError(kCommandLineEmpty);
+    if (run.commandLine.Length() <= 2) StopRun(FatalCode::CommandLineEmpty);
 
     // The code file.
     int position = 1;
@@ -162,9 +147,8 @@ void ParseCommandLine(RunContext& run, const std::vector<std::string>& arguments
     run.fileName += ".BIN";
     run.inputName = run.fileName.View();
     auto input = run.files.OpenRead(run.inputName.View());
-    if (!input) FatalError(kCannotOpen);
-    run.reader.file = std::make_unique<ByteReader>(std::move(input));
-    options.inputOpen = true;
+    if (!input) StopRun(FatalCode::CannotOpen);
+    run.reader.Open(std::move(input));
 
     // The output.
     BoundedText outputName(kNameCapacity);
@@ -182,11 +166,10 @@ void ParseCommandLine(RunContext& run, const std::vector<std::string>& arguments
     }
     run.fileName = outputName.View();
     // Replacing the code file by its own disassembly would destroy the input.
-    if (run.files.SameFile(run.inputName.View(), outputName.View())) FatalError(kCannotCreate);
+    if (run.files.SameFile(run.inputName.View(), outputName.View())) StopRun(FatalCode::CannotCreate);
     auto output = run.files.Create(outputName.View());
-    if (!output) FatalError(kCannotCreate);
+    if (!output) StopRun(FatalCode::CannotCreate);
     run.output = std::make_unique<TextWriter>(std::move(output));
-    options.outputOpen = true;
 
     options.showEntries = run.commandLine.Find("/D") != 0;
     options.indent = options.listing ? kThreeTabs : std::string_view();
@@ -194,7 +177,9 @@ void ParseCommandLine(RunContext& run, const std::vector<std::string>& arguments
     if (options.showEntries) ShowEntries(run);
 }
 
-BoundedText NextAnswer(RunContext& run, bool* fromEndedConsole) {
+// The answer to the question just printed; `fromEndedConsole` tells that it
+// was to be read from the console but the console input had ended.
+BoundedText NextAnswer(DisassemblyRun& run, bool* fromEndedConsole = nullptr) {
     if (fromEndedConsole != nullptr) *fromEndedConsole = false;
     CommandEntries& entries = run.entries;
     if (entries.nextEntry != 0) {
@@ -216,7 +201,7 @@ BoundedText NextAnswer(RunContext& run, bool* fromEndedConsole) {
     return BoundedText(kAnswerCapacity, *line);
 }
 
-std::uint16_t ReadNumber(RunContext& run) {
+std::uint16_t ReadNumber(DisassemblyRun& run) {
     BoundedText answer(kNameCapacity, NextAnswer(run).View());
     if (answer.Empty()) answer = "0";
     unsigned base = 10;
@@ -241,32 +226,31 @@ std::uint16_t ReadNumber(RunContext& run) {
     return value;
 }
 
-void AskProcessor(RunContext& run) {
+void AskProcessor(DisassemblyRun& run) {
     RunOptions& options = run.options;
     run.console.WriteLine(kBanner);
     run.output->Write(options.indent.View());
     run.output->Write("; ");
     run.output->WriteLine(kBanner);
     run.output->WriteLine();
-    options.io16 = false;
+    options.processor.io16 = false;
 
     for (;;) {
         options.procName = "Z80";
         options.procSet.Clear();
-        options.is8080 = false;
-        options.isHD64180 = false;
+        options.processor.processor = Processor::Z80;
         run.console.Write("Select (I=I8080/5, H=HD64180, Z=Z80/NSC800): ");
         const BoundedText answer = NextAnswer(run);
         const char choice = answer.Empty() ? 'Z' : Upper(answer.At(1));
         if (choice == 'I') {
             options.procName = "I8080";
             options.procSet = "I8085";
-            options.is8080 = true;
+            options.processor.processor = Processor::I8080;
             return;
         }
         if (choice == 'H') {
             options.procSet = "HD64180";
-            options.isHD64180 = true;
+            options.processor.processor = Processor::HD64180;
             break;
         }
         if (choice == 'Z') {
@@ -280,7 +264,7 @@ void AskProcessor(RunContext& run) {
         bool ended = false;
         const BoundedText answer = NextAnswer(run, &ended);
         if (answer == "8" || answer == "16") {
-            options.io16 = answer == "16";
+            options.processor.io16 = answer == "16";
             options.procSet += ",IO";
             options.procSet += answer.View();
             options.procSet += "BIT";
@@ -290,11 +274,9 @@ void AskProcessor(RunContext& run) {
     }
 }
 
-void SetUpRun(RunContext& run) {
+void SetUpRun(DisassemblyRun& run) {
     RunOptions& options = run.options;
     AskProcessor(run);
-    CreateSymbolTable(run);
-    options.secondPass = true;
 
     run.console.Write("Start address (decimal or 16'hexadecimal, 0=return): ");
     options.startAddress = ReadNumber(run);
@@ -304,7 +286,6 @@ void SetUpRun(RunContext& run) {
     if (options.debuggerMode) {
         run.console.WriteLine("Disassemble in one pass. No symbol list. No addresses.");
         options.disassembleAll = true;
-        CreateScratchEntry(run);
     } else {
         run.console.Write("Detect program and data areas ? (Y/N=return) ");
         options.disassembleAll = !StartsWithYes(NextAnswer(run));
@@ -318,25 +299,23 @@ void SetUpRun(RunContext& run) {
     WriteHeader(run);
 }
 
-bool CloseFiles(RunContext& run) {
-    RunOptions& options = run.options;
+// Closes what is open; false when closing the output failed.
+bool CloseFiles(DisassemblyRun& run) {
     bool outputClosed = true;
-    if (options.inputOpen) {
-        options.inputOpen = false;
-        const bool closed = !run.reader.file || run.reader.file->Close();
-        if (!closed) run.console.WriteLine("Error: I");
-    }
-    if (options.outputOpen) {
-        options.outputOpen = false;
+    if (run.reader.IsOpen() && !run.reader.Close()) run.console.WriteLine("Error: I");
+    if (run.output) {
         outputClosed = run.output->Close();
+        run.output.reset();
         if (!outputClosed) run.console.WriteLine("Error: O");
     }
     return outputClosed;
 }
 
+}  // namespace
+
 int RunDisassembler(const std::vector<std::string>& arguments, Console& console, FileSystem& files) {
     try {
-        RunContext run(console, files);
+        DisassemblyRun run(console, files);
         try {
             ParseCommandLine(run, arguments);
             SetUpRun(run);
@@ -346,7 +325,7 @@ int RunDisassembler(const std::vector<std::string>& arguments, Console& console,
             return closed ? kExitOk : kExitFatal;
         } catch (const FatalStop& fatal) {
             console.WriteLine();
-            console.WriteLine("FATAL: " + FatalMessage(run, fatal.Code()));
+            console.WriteLine("FATAL: " + FatalMessage(fatal.Code(), run.fileName.View()));
             CloseFiles(run);
             console.Flush();
             return kExitFatal;

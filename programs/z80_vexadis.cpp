@@ -5,7 +5,7 @@
 
 #include "common/console.h"
 #include "common/file_system.h"
-#include "disasm/run_options.h"
+#include "disasm/disassembler.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
