@@ -23,7 +23,6 @@ struct DisassemblyRun {
 
     RunOptions options;
     CommandEntries entries;
-    BoundedText commandLine{255};
     // The code file's name (with ".BIN"), kept for the second pass.
     BoundedText inputName{60};
     // First the code file's name, then the output's.
