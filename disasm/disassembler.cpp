@@ -10,6 +10,7 @@
 #include "disasm/hex_digits.h"
 #include "disasm/pass_driver.h"
 #include "disasm/run_context.h"
+#include "disasm/run_steps.h"
 
 namespace vexa::disasm {
 
@@ -70,18 +71,6 @@ void WriteHeader(DisassemblyRun& run) {
     run.output->WriteLine();
 }
 
-// Closes what is open; false when closing the output failed.
-bool CloseFiles(DisassemblyRun& run) {
-    bool outputClosed = true;
-    if (run.reader.IsOpen() && !run.reader.Close()) run.console.WriteLine("Error: I");
-    if (run.output) {
-        outputClosed = run.output->Close();
-        run.output.reset();
-        if (!outputClosed) run.console.WriteLine("Error: O");
-    }
-    return outputClosed;
-}
-
 // Writes a report on the console; a console that fails here cannot be told.
 void Report(Console& console, const std::string& text) {
     try {
@@ -101,13 +90,29 @@ void Disassemble(DisassemblyRun& run, const std::vector<std::string>& arguments)
     options.indent = options.listing ? kListingIndent : std::string_view();
     run.entries = std::move(commandLine.entries);
     if (options.showEntries) ShowEntries(run.entries, run.console);
-    WriteBanner(run);
-    AskQuestions(run.console, run.entries, options);
-    WriteHeader(run);
+    SetUpRun(run);
     RunPasses(run);
 }
 
 }  // namespace
+
+void SetUpRun(DisassemblyRun& run) {
+    WriteBanner(run);
+    AskQuestions(run.console, run.entries, run.options);
+    WriteHeader(run);
+}
+
+bool CloseFiles(DisassemblyRun& run) {
+    bool outputClosed = true;
+    if (run.reader.IsOpen() && !run.reader.Close()) run.console.WriteLine("Error: I");
+    if (run.output) {
+        outputClosed = run.output->Close();
+        run.output.reset();
+        if (!outputClosed) run.console.WriteLine("Error: O");
+    }
+    return outputClosed;
+}
+
 
 int RunDisassembler(const std::vector<std::string>& arguments, Console& console, FileSystem& files) {
     try {
@@ -120,6 +125,7 @@ int RunDisassembler(const std::vector<std::string>& arguments, Console& console,
         } catch (const FatalStop& fatal) {
             console.WriteLine();
             console.WriteLine("FATAL: " + FatalMessage(fatal.Code(), run.fileName.View()));
+            if (run.output) run.output->Discard();
             CloseFiles(run);
             console.Flush();
             return kExitFatal;
