@@ -1,24 +1,39 @@
-# make demo  - builds in Release and runs the programs on the shipped examples
+# make demo  - builds the three programs (Release) and runs them on the shipped examples
 # make test  - builds and runs every test through CTest
+# make install PREFIX=/usr/local - installs the programs and their manual pages
 # make bench - performance figures of the three programs (see the README)
 # make asan-test - the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make fuzz  - builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 60)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+PROGRAMS = Z80_VEXADIS Z80_VEXA Z80_NUMO
 
-.PHONY: all build demo test asan-test bench fuzz clean
+.PHONY: all build programs demo test install asan-test bench fuzz clean
 
 all: build
 
 build:
 	bash scripts/install-deps.sh
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVEXA_TESTS=ON >/dev/null
 	cmake --build build -j $(JOBS)
 
-demo: build
-	bash examples/demo.sh build
+# Only the programs: no tests, no GoogleTest. The build's own lines go to a
+# log that is shown only when the build fails.
+programs:
+	@bash scripts/install-deps.sh programs
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVEXA_TESTS=OFF >/dev/null
+	@echo "building $(PROGRAMS) in build/programs ..."
+	@cmake --build build -j $(JOBS) --target $(PROGRAMS) -- --no-print-directory >build/programs.log 2>&1 \
+	  || { cat build/programs.log; exit 1; }
+
+demo: programs
+	@bash examples/demo.sh build
 
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS)
+
+install: programs
+	cmake --install build --prefix "$(PREFIX)"
 
 asan-test:
 	bash scripts/install-deps.sh

@@ -1,11 +1,18 @@
 #include "file_system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "run_failure.h"
+#include "temporary_files.h"
 
 namespace vexa {
 
@@ -28,6 +35,26 @@ std::string Join(const std::string& directory, std::string_view component) {
 }
 
 bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+// Bytes held in memory, read from the start.
+class StringInput : public InputFile {
+public:
+    StringInput(std::shared_ptr<const std::string> contents, bool fails)
+        : contents_(std::move(contents)), fails_(fails) {}
+    std::size_t Read(char* buffer, std::size_t n) override {
+        if (fails_) throw IoError("read failed");
+        const std::size_t got = std::min(n, contents_->size() - position_);
+        std::copy_n(contents_->data() + position_, got, buffer);
+        position_ += got;
+        return got;
+    }
+    bool Close() override { return true; }
+
+private:
+    std::shared_ptr<const std::string> contents_;
+    std::size_t position_ = 0;
+    bool fails_;
+};
 
 }  // namespace
 
@@ -69,16 +96,19 @@ std::string FileSystem::ResolveForCreate(std::string_view name) { return Resolve
 // A NUL byte (typed at a prompt) can be part of no file name: the system
 // would see the name cut there and open or create another file.
 std::unique_ptr<InputFile> FileSystem::OpenRead(std::string_view name) {
+    if (name == kStandardStream) return OpenStandardInput();
     if (name.empty() || name.find('\0') != std::string_view::npos) return nullptr;
     return OpenExact(ResolveExisting(name));
 }
 
 std::unique_ptr<OutputFile> FileSystem::Create(std::string_view name) {
+    if (name == kStandardStream) return CreateStandardOutput();
     if (name.empty() || IsSeparator(name.back()) || name.find('\0') != std::string_view::npos) return nullptr;
     return CreateExact(ResolveForCreate(name));
 }
 
 bool FileSystem::SameFile(std::string_view inputName, std::string_view outputName) {
+    if (inputName == kStandardStream || outputName == kStandardStream) return false;
     const std::string input = ResolveExisting(inputName);
     const std::string output = ResolveForCreate(outputName);
     if (input == output) return true;
@@ -112,26 +142,82 @@ private:
     std::FILE* file_;
 };
 
+// An output on disk. A regular file is written to a temporary file in the
+// same directory, which Close renames over it: until then, and after any
+// failure, the previous file stays as it was. Anything else (a device, a
+// pipe) is written in place.
 class DiskOutput : public OutputFile {
 public:
-    explicit DiskOutput(std::FILE* file) : file_(file) {}
-    ~DiskOutput() override {
-        if (file_ != nullptr) std::fclose(file_);
-    }
+    DiskOutput(int descriptor, std::string target, std::string temporary, int slot)
+        : descriptor_(descriptor), target_(std::move(target)), temporary_(std::move(temporary)), slot_(slot) {}
+    ~DiskOutput() override { Abandon(); }
     void Write(std::string_view bytes) override {
-        if (file_ == nullptr) throw IoError("write after close");
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw IoError("write failed");
+        if (descriptor_ < 0) throw IoError("write after close");
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) throw IoError("write failed");
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
     }
     bool Close() override {
-        if (file_ == nullptr) return true;
-        const bool ok = std::fclose(file_) == 0;
-        file_ = nullptr;
+        if (descriptor_ < 0) return true;
+        bool ok = ::close(descriptor_) == 0;
+        descriptor_ = -1;
+        if (temporary_.empty()) return ok;
+        if (ok) ok = std::rename(temporary_.c_str(), target_.c_str()) == 0;
+        if (!ok) ::unlink(temporary_.c_str());
+        ForgetTemporaryFile(slot_);
+        temporary_.clear();
         return ok;
     }
 
 private:
-    std::FILE* file_;
+    // An output dropped without Close belongs to a run that failed.
+    void Abandon() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = -1;
+        if (temporary_.empty()) return;
+        ::unlink(temporary_.c_str());
+        ForgetTemporaryFile(slot_);
+        temporary_.clear();
+    }
+
+    int descriptor_;
+    std::string target_;
+    std::string temporary_;
+    int slot_;
 };
+
+int CreateInPlace(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+// A new file next to `target`, named after it and this process; created
+// exclusively, so it never replaces anything itself.
+int CreateTemporaryBeside(const std::string& target, std::string& temporary, int& slot) {
+    const std::filesystem::path path(target);
+    const std::string directory = path.has_parent_path() ? path.parent_path().string() : ".";
+    // Short enough for any file system's name limit.
+    std::string stem = directory;
+    stem += "/.";
+    stem += path.filename().string().substr(0, 128);
+    stem += '.';
+    stem += std::to_string(::getpid());
+    stem += '.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem;
+        temporary += std::to_string(attempt);
+        temporary += ".tmp";
+        slot = RegisterTemporaryFile(temporary);
+        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) return descriptor;
+        ForgetTemporaryFile(slot);
+        if (errno != EEXIST) break;
+    }
+    temporary.clear();
+    return -1;
+}
 
 std::string HostPath(const std::string& path) { return path.empty() ? "." : path; }
 
@@ -161,12 +247,51 @@ std::unique_ptr<InputFile> DiskFileSystem::OpenExact(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> DiskFileSystem::CreateExact(const std::string& path) {
-    std::FILE* file = std::fopen(HostPath(path).c_str(), "wb");
-    if (file == nullptr) return nullptr;
-    // The writers above buffer whole blocks themselves; unbuffered here so
-    // that every failed write shows at once.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return std::make_unique<DiskOutput>(file);
+    const std::string host = HostPath(path);
+    struct stat existing {};
+    const bool exists = ::stat(host.c_str(), &existing) == 0;
+    std::string target = host;
+    std::error_code error;
+    if (exists && std::filesystem::is_symlink(host, error)) {
+        // The file a link points to is the one replaced; the link stays.
+        target = std::filesystem::canonical(host, error).string();
+        if (error) target = host;
+    }
+    std::string temporary;
+    int slot = -1;
+    int descriptor = -1;
+    if (!exists || S_ISREG(existing.st_mode)) {
+        descriptor = CreateTemporaryBeside(target, temporary, slot);
+        if (descriptor >= 0 && exists) ::fchmod(descriptor, existing.st_mode & 07777);
+    }
+    // A device or a pipe is written in place; so is a file in a directory
+    // that takes no new file, as before (such a run cannot keep the old file).
+    if (descriptor < 0) descriptor = CreateInPlace(target);
+    if (descriptor < 0) return nullptr;
+    return std::make_unique<DiskOutput>(descriptor, target, temporary, slot);
+}
+
+std::unique_ptr<InputFile> DiskFileSystem::OpenStandardInput() {
+    if (!standardInput_) {
+        auto contents = std::make_shared<std::string>();
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(0, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw IoError("read failed");
+            if (got == 0) break;
+            contents->append(buffer, static_cast<std::size_t>(got));
+        }
+        standardInput_ = std::move(contents);
+    }
+    return std::make_unique<StringInput>(standardInput_, false);
+}
+
+std::unique_ptr<OutputFile> DiskFileSystem::CreateStandardOutput() {
+    // Standard output stays open for the program: its descriptor is a copy.
+    const int descriptor = ::dup(1);
+    if (descriptor < 0) return nullptr;
+    return std::make_unique<DiskOutput>(descriptor, std::string(), std::string(), -1);
 }
 
 bool DiskFileSystem::SameExact(const std::string& a, const std::string& b) {
@@ -178,39 +303,30 @@ bool DiskFileSystem::SameExact(const std::string& a, const std::string& b) {
 
 namespace {
 
-class MemoryInput : public InputFile {
-public:
-    MemoryInput(std::string contents, bool fails) : contents_(std::move(contents)), fails_(fails) {}
-    std::size_t Read(char* buffer, std::size_t n) override {
-        if (fails_) throw IoError("read failed");
-        const std::size_t got = std::min(n, contents_.size() - position_);
-        std::copy_n(contents_.data() + position_, got, buffer);
-        position_ += got;
-        return got;
-    }
-    bool Close() override { return true; }
-
-private:
-    std::string contents_;
-    std::size_t position_ = 0;
-    bool fails_;
-};
-
+// Like an output on disk, the file appears (or replaces the previous one)
+// only when the output is closed; until then its bytes are pending.
 class MemoryOutput : public OutputFile {
 public:
-    MemoryOutput(std::shared_ptr<std::string> contents, std::size_t limit, bool closeFails)
-        : contents_(std::move(contents)), limit_(limit), closeFails_(closeFails) {}
+    MemoryOutput(std::function<void(bool keep)> end, std::shared_ptr<std::string> contents, std::size_t limit,
+                 bool closeFails)
+        : end_(std::move(end)), contents_(std::move(contents)), limit_(limit), closeFails_(closeFails) {}
+    ~MemoryOutput() override {
+        if (!closed_) end_(false);
+    }
     void Write(std::string_view bytes) override {
         if (closed_) throw IoError("write after close");
         if (bytes.size() > limit_ - std::min(limit_, contents_->size())) throw IoError("write failed: disk full");
         contents_->append(bytes);
     }
     bool Close() override {
+        if (closed_) return true;
         closed_ = true;
+        end_(!closeFails_);
         return !closeFails_;
     }
 
 private:
+    std::function<void(bool keep)> end_;
     std::shared_ptr<std::string> contents_;
     std::size_t limit_;
     bool closeFails_;
@@ -240,6 +356,8 @@ void MemoryFileSystem::AddDirectory(const std::string& path) { directories_.inse
 bool MemoryFileSystem::HasFile(const std::string& path) const { return Find(path) != nullptr; }
 
 std::string MemoryFileSystem::Contents(const std::string& path) const {
+    const auto open = pending_.find(Normal(path));
+    if (open != pending_.end()) return *open->second;
     const auto file = Find(path);
     return file ? *file : std::string();
 }
@@ -274,7 +392,7 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenExact(const std::string& path) 
     const auto file = Find(path);
     if (!file) return nullptr;
     opened_.push_back(Normal(path));
-    return std::make_unique<MemoryInput>(*file, readFails_);
+    return std::make_unique<StringInput>(file, readFails_);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::CreateExact(const std::string& path) {
@@ -285,12 +403,26 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateExact(const std::string& pat
         const std::string parent = normal.substr(0, slash);
         if (!parent.empty() && directories_.count(parent) == 0) return nullptr;
     }
-    auto contents = std::make_shared<std::string>();
-    files_[normal] = contents;
     created_.push_back(normal);
-    return std::make_unique<MemoryOutput>(contents, writeLimit_, closeFails_);
+    auto contents = std::make_shared<std::string>();
+    pending_[normal] = contents;
+    auto end = [this, normal, contents](bool keep) {
+        if (keep) files_[normal] = contents;
+        const auto it = pending_.find(normal);
+        if (it != pending_.end() && it->second == contents) pending_.erase(it);
+    };
+    return std::make_unique<MemoryOutput>(end, contents, writeLimit_, closeFails_);
 }
 
 bool MemoryFileSystem::SameExact(const std::string& a, const std::string& b) { return Normal(a) == Normal(b); }
+
+std::unique_ptr<InputFile> MemoryFileSystem::OpenStandardInput() {
+    return std::make_unique<StringInput>(std::make_shared<const std::string>(standardInput_), readFails_);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateStandardOutput() {
+    auto contents = standardOutput_;
+    return std::make_unique<MemoryOutput>([](bool) {}, contents, writeLimit_, closeFails_);
+}
 
 }  // namespace vexa

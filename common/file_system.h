@@ -40,6 +40,10 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
+    // The name that stands for standard input when read and for standard
+    // output when created. It holds a NUL byte, which no file name can.
+    static constexpr std::string_view kStandardStream{"\0-", 2};
+
     // Nothing when the file cannot be opened.
     std::unique_ptr<InputFile> OpenRead(std::string_view name);
     // Creates or replaces; nothing when the file cannot be created.
@@ -59,6 +63,9 @@ protected:
     virtual std::unique_ptr<InputFile> OpenExact(const std::string& path) = 0;
     virtual std::unique_ptr<OutputFile> CreateExact(const std::string& path) = 0;
     virtual bool SameExact(const std::string& a, const std::string& b) = 0;
+    // Nothing where the file system has no standard streams.
+    virtual std::unique_ptr<InputFile> OpenStandardInput() { return nullptr; }
+    virtual std::unique_ptr<OutputFile> CreateStandardOutput() { return nullptr; }
 
 private:
     std::string Resolve(std::string_view name, bool keepLast);
@@ -72,18 +79,29 @@ protected:
     std::unique_ptr<InputFile> OpenExact(const std::string& path) override;
     std::unique_ptr<OutputFile> CreateExact(const std::string& path) override;
     bool SameExact(const std::string& a, const std::string& b) override;
+    // Standard input is read whole at its first opening, so that it can be
+    // read again from the start (the disassembler reads its image twice).
+    std::unique_ptr<InputFile> OpenStandardInput() override;
+    std::unique_ptr<OutputFile> CreateStandardOutput() override;
+
+private:
+    std::shared_ptr<const std::string> standardInput_;
 };
 
 // A file system held in memory, for tests, benchmarks and fuzzers: strings in,
-// strings out. Faults can be switched on to test how the programs meet them.
+// strings out. As on disk, an output replaces the file of its name only when
+// it is closed. Faults can be switched on to test how the programs meet them.
 class MemoryFileSystem : public FileSystem {
 public:
     void AddFile(const std::string& path, std::string contents);
     void AddDirectory(const std::string& path);
     bool HasFile(const std::string& path) const;
-    // The contents of a file; empty when there is none.
+    // The contents of a file; empty when there is none. While an output of
+    // that name is open: what has been written to it so far.
     std::string Contents(const std::string& path) const;
     std::vector<std::string> FileNames() const;
+    void SetStandardInput(std::string contents) { standardInput_ = std::move(contents); }
+    const std::string& StandardOutput() const { return *standardOutput_; }
 
     // Faults: writes beyond this many bytes per output fail (a full disk);
     // closing an output fails; opening an existing file for reading fails.
@@ -100,18 +118,24 @@ protected:
     std::unique_ptr<InputFile> OpenExact(const std::string& path) override;
     std::unique_ptr<OutputFile> CreateExact(const std::string& path) override;
     bool SameExact(const std::string& a, const std::string& b) override;
+    std::unique_ptr<InputFile> OpenStandardInput() override;
+    std::unique_ptr<OutputFile> CreateStandardOutput() override;
 
 private:
     static std::string Normal(const std::string& path);
     std::shared_ptr<std::string> Find(const std::string& path) const;
 
     std::map<std::string, std::shared_ptr<std::string>> files_;
+    // Outputs created and not yet closed, by name.
+    std::map<std::string, std::shared_ptr<std::string>> pending_;
     std::set<std::string> directories_;
     std::size_t writeLimit_ = static_cast<std::size_t>(-1);
     bool closeFails_ = false;
     bool readFails_ = false;
     std::vector<std::string> opened_;
     std::vector<std::string> created_;
+    std::string standardInput_;
+    std::shared_ptr<std::string> standardOutput_ = std::make_shared<std::string>();
 };
 
 }  // namespace vexa

@@ -99,7 +99,7 @@ void TextWriter::Write(char ch) {
 
 void TextWriter::WriteLine(std::string_view text) {
     buffer_.append(text);
-    buffer_.append("\r\n");
+    buffer_.append(lineEnd_);
     if (buffer_.size() >= kBlockSize) Flush();
 }
 
@@ -116,6 +116,11 @@ bool TextWriter::Close() {
     const bool ok = file_->Close();
     file_.reset();
     return ok;
+}
+
+void TextWriter::Discard() {
+    buffer_.clear();
+    file_.reset();
 }
 
 }  // namespace vexa

@@ -60,11 +60,14 @@ private:
     ByteReader bytes_;
 };
 
-// An output text file: lines end with CR LF.
+// An output text file: lines end with CR LF unless told otherwise.
 class TextWriter {
 public:
     explicit TextWriter(std::unique_ptr<OutputFile> file);
     ~TextWriter();
+
+    // The line end that WriteLine writes (a literal that outlives the writer).
+    void SetLineEnd(std::string_view lineEnd) { lineEnd_ = lineEnd; }
 
     void Write(std::string_view text);
     void Write(char ch);
@@ -73,10 +76,13 @@ public:
     void Flush();
     // Flushes and closes; false when the close failed.
     bool Close();
+    // Drops the output of a run that failed: on disk the previous file stays.
+    void Discard();
 
 private:
     std::unique_ptr<OutputFile> file_;
     std::string buffer_;
+    std::string_view lineEnd_ = "\r\n";
 };
 
 }  // namespace vexa

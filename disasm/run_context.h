@@ -23,9 +23,8 @@ struct DisassemblyRun {
 
     RunOptions options;
     CommandEntries entries;
-    BoundedText commandLine{255};
     // The code file's name (with ".BIN"), kept for the second pass.
-    BoundedText inputName{60};
+    BoundedText inputName{255};
     // First the code file's name, then the output's.
     BoundedText fileName{60};
     std::unique_ptr<TextWriter> output;

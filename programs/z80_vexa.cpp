@@ -1,16 +1,18 @@
 // Z80_VEXA: translates a Zilog-mnemonic source into VEXA source.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "common/console.h"
 #include "common/file_system.h"
+#include "common/unix_front_end.h"
 #include "translate/zilog/zilog_translator.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    vexa::Console console(std::cin, std::cout);
+    vexa::StandardStreams streams{std::cin, std::cout, std::cerr, ::isatty(2) == 1};
     vexa::DiskFileSystem files;
-    return vexa::zilog::RunZilogTranslator(arguments, console, files);
+    return vexa::RunTranslatorProgram(vexa::zilog::zilogProgram, arguments, streams, files);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, only where it is missing:
-#   scripts/install-deps.sh        cmake, g++, make, GoogleTest, a ROM to disassemble,
-#                                  the GNU assembler for Z80 of the round-trip tests
+#   scripts/install-deps.sh            cmake, g++, make, CLI11, GoogleTest, a ROM to disassemble,
+#                                      the GNU assembler for Z80 of the round-trip tests
+#   scripts/install-deps.sh programs   only what the programs need (no GoogleTest, no test inputs)
 #   scripts/install-deps.sh fuzz   also clang and its fuzzer runtime
 #   scripts/install-deps.sh bench  also the disassemblers the bench compares with
 set -euo pipefail
@@ -10,11 +11,14 @@ need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
-[ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-# A real ROM that the disassembler tests read.
-[ -e /usr/share/spectrum-roms/opense.rom ] || need+=(opense-basic)
-# The assembler that the Zilog translator's round-trip tests compare bytes with.
-command -v z80-unknown-coff-as >/dev/null 2>&1 || need+=(binutils-z80)
+[ -e /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+if [ "${1:-}" != programs ]; then
+  [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  # A real ROM that the disassembler tests read.
+  [ -e /usr/share/spectrum-roms/opense.rom ] || need+=(opense-basic)
+  # The assembler that the Zilog translator's round-trip tests compare bytes with.
+  command -v z80-unknown-coff-as >/dev/null 2>&1 || need+=(binutils-z80)
+fi
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
   compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null || need+=(libclang-rt-14-dev)

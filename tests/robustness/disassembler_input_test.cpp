@@ -74,11 +74,10 @@ TEST(DisassemblerInput, ImagesOfEveryOddSize) {
         {"64 KiB and 100 NOPs, debugger", nops, "I,0,Y", 0, "Lines: 65636", "NOP\r\n"},
         {"70000 bytes from 16'F000", wrapped, "Z,8,16'F000,N,N", 0, "Lines/Symbols: 23334/", ".END\r\n"},
         // Areas end at the top of memory at the latest: the bytes that wrap
-        // to address 0 lie past the last area.
-        {"70000 bytes from 16'F000, areas", wrapped, "Z,8,16'F000,N,Y", 1, "FATAL: Area tree truncated", ".LOC\t16'F000\r\n"},
+        // to address 0 lie past the last area. A failed run leaves no output.
+        {"70000 bytes from 16'F000, areas", wrapped, "Z,8,16'F000,N,Y", 1, "FATAL: Area tree truncated", ""},
         {"512 NOPs from 16'FF00", std::string(512, '\0'), "Z,8,16'FF00,N,N", 0, "Lines/Symbols: 512/", "NOP\r\n"},
-        {"512 NOPs from 16'FF00, areas", std::string(512, '\0'), "Z,8,16'FF00,N,Y", 1, "FATAL: Area tree truncated",
-         ".LOC\t16'FF00\r\n"},
+        {"512 NOPs from 16'FF00, areas", std::string(512, '\0'), "Z,8,16'FF00,N,Y", 1, "FATAL: Area tree truncated", ""},
     };
     for (const ImageCase& test : cases) {
         SCOPED_TRACE(test.what);
@@ -88,6 +87,7 @@ TEST(DisassemblerInput, ImagesOfEveryOddSize) {
         EXPECT_EQ(result.status, test.status) << result.console;
         EXPECT_TRUE(Contains(result.console, test.console)) << result.console;
         const std::string output = files.Contents("PROG.ASM");
+        EXPECT_EQ(files.HasFile("PROG.ASM"), test.status == 0);
         EXPECT_TRUE(Contains(output, test.output)) << output.substr(0, 2000);
         EXPECT_TRUE(EveryLineEndsWithCrLf(output));
     }

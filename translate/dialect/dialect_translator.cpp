@@ -104,4 +104,19 @@ int RunDialectTranslator(const std::vector<std::string>& arguments, Console& con
     return RunTranslator(dialect::DialectOptions(), translator, arguments, console, files);
 }
 
+int RunDialectTranslator(const TranslatorSettings& settings, StandardStreams& streams, FileSystem& files) {
+    dialect::DialectTranslator translator;
+    return RunTranslator("Z80_NUMO", dialect::DialectOptions(), translator, settings, streams, files);
+}
+
+const TranslatorProgram dialectProgram{
+    "Z80_NUMO",
+    "Translates VEXA source from the LOAD dialect into the MOVE dialect.\n",
+    "prog.vxl prog.asm",
+    "PROG.VXL PROG_MOVE",
+    false,
+    RunDialectTranslator,
+    RunDialectTranslator,
+};
+
 }  // namespace vexa

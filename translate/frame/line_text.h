@@ -26,7 +26,16 @@ public:
     }
 
     void Clear() { text_.clear(); }
+    // g++ 12 at -O2 and above sees an overlap in the library's own copy here
+    // that cannot happen (assign handles a text that aliases the line).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     void Assign(std::string_view text) { text_.assign(text); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     void Append(std::string_view text) { text_.append(text); }
     void Append(char ch) { text_.push_back(ch); }
     void Truncate(int length) {

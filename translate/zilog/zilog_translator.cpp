@@ -211,4 +211,19 @@ int RunZilogTranslator(const std::vector<std::string>& arguments, Console& conso
     return RunTranslator(zilogOptions, translator, arguments, console, files);
 }
 
+int RunZilogTranslator(const TranslatorSettings& settings, StandardStreams& streams, FileSystem& files) {
+    ZilogTranslator translator;
+    return RunTranslator("Z80_VEXA", zilogOptions, translator, settings, streams, files);
+}
+
+const TranslatorProgram zilogProgram{
+    "Z80_VEXA",
+    "Translates a Z80, NSC800 or HD64180 source in Zilog mnemonics into VEXA source.\n",
+    "prog.z80 prog.asm",
+    "PROG.Z80 PROG_VEXA",
+    true,
+    RunZilogTranslator,
+    RunZilogTranslator,
+};
+
 }  // namespace vexa::zilog

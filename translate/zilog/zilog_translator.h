@@ -8,6 +8,7 @@
 #include "common/console.h"
 #include "common/file_system.h"
 #include "translate/frame/translator_driver.h"
+#include "translate/frame/unix_command_line.h"
 #include "zilog_state.h"
 
 namespace vexa::zilog {
@@ -34,5 +35,10 @@ extern const TranslatorOptions zilogOptions;
 
 // A whole run of the program; returns the exit status.
 int RunZilogTranslator(const std::vector<std::string>& arguments, Console& console, FileSystem& files);
+// A run from the Unix-style command line.
+int RunZilogTranslator(const TranslatorSettings& settings, StandardStreams& streams, FileSystem& files);
+
+// The program with both command lines.
+extern const TranslatorProgram zilogProgram;
 
 }  // namespace vexa::zilog

@@ -1,0 +1,272 @@
+#include "disasm/unix_command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <new>
+#include <sstream>
+
+#include "common/console.h"
+#include "common/option_parser.h"
+#include "common/run_failure.h"
+#include "disasm/disassembler.h"
+#include "disasm/fatal_error.h"
+#include "disasm/pass_driver.h"
+#include "disasm/run_context.h"
+#include "disasm/run_steps.h"
+
+namespace vexa::disasm {
+
+namespace {
+
+constexpr std::string_view kProgram = "Z80_VEXADIS";
+constexpr int kUsageError = kExitFatal;
+
+constexpr std::string_view kHelp =
+    "Usage: Z80_VEXADIS [OPTIONS] IMAGE\n"
+    "       Z80_VEXADIS NAME [OUT/L | OUT/O] [/D] [/C:a,b,...]   (classic command line)\n"
+    "Disassembles a raw memory image of 8080/8085, Z80/NSC800 or HD64180 code into\n"
+    "VEXA source, or into a listing with address and code-byte columns.\n"
+    "\n"
+    "  -p, --processor NAME  z80 (default), hd64180 or 8080\n"
+    "      --io 8|16         I/O address width (default 8; not for 8080)\n"
+    "  -s, --start ADDR      address of the first byte: 0x100, 100h, $100, 16'100\n"
+    "                        or decimal (default 0)\n"
+    "  -a, --areas           detect program and data areas\n"
+    "  -d, --debugger        one pass, plain numbers instead of labels\n"
+    "  -l, --listing         write a listing\n"
+    "  -o, --output FILE     write to FILE ('-' or none: standard output)\n"
+    "      --crlf            end output lines with CR LF (default LF)\n"
+    "  -i, --interactive     ask the set-up questions instead\n"
+    "  -q, --quiet           no progress display\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n"
+    "IMAGE '-' is standard input. Messages go to standard error.\n"
+    "\n"
+    "Example: Z80_VEXADIS -s 0x100 -a -o demo.asm DEMO.BIN\n"
+    "Classic: Z80_VEXADIS DEMO \"/C:Z,8,16'100,N,Y\"\n"
+    "\n"
+    "Exit status: 0 written; 1 fatal error or bad command line; 2 input/output\n"
+    "failure or out of memory.\n"
+    "Manual: man Z80_VEXADIS\n";
+
+std::string StandardName(const std::string& name) {
+    return name == "-" ? std::string(FileSystem::kStandardStream) : name;
+}
+
+// The name the output's .TITLE line shows: the output's own name, or for
+// standard output the image's name with the output's extension.
+std::string TitleName(const DisassemblerSettings& settings) {
+    const std::string_view extension = settings.listing ? ".LST" : ".ASM";
+    if (settings.output != FileSystem::kStandardStream) return settings.output;
+    if (settings.image == FileSystem::kStandardStream) return "-";
+    std::string name = settings.image.substr(settings.image.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name + std::string(extension);
+}
+
+std::string HexAnswer(std::uint16_t value) {
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    std::string text = "16'" + std::string(digits, end);
+    std::transform(text.begin(), text.end(), text.begin(), [](char ch) { return ch >= 'a' && ch <= 'f' ? ch - 'a' + 'A' : ch; });
+    return text;
+}
+
+// The answers of the dialogue, in the order of its questions.
+std::vector<std::string> Answers(const DisassemblerSettings& settings) {
+    std::vector<std::string> answers;
+    switch (settings.processor) {
+        case Processor::Z80: answers.push_back("Z"); break;
+        case Processor::HD64180: answers.push_back("H"); break;
+        case Processor::I8080: answers.push_back("I"); break;
+    }
+    if (settings.processor != Processor::I8080) answers.push_back(settings.io16 ? "16" : "8");
+    answers.push_back(HexAnswer(settings.start));
+    answers.push_back(settings.debugger ? "Y" : "N");
+    if (!settings.debugger) answers.push_back(settings.areas ? "Y" : "N");
+    return answers;
+}
+
+void OpenFiles(DisassemblyRun& run, const DisassemblerSettings& settings) {
+    RunOptions& options = run.options;
+    run.fileName = settings.image;
+    run.inputName = settings.image;
+    auto input = run.files.OpenRead(settings.image);
+    if (!input) StopRun(FatalCode::CannotOpen);
+    run.reader.Open(std::move(input));
+
+    run.fileName = settings.output;
+    if (run.files.SameFile(settings.image, settings.output)) StopRun(FatalCode::CannotCreate);
+    auto output = run.files.Create(settings.output);
+    if (!output) StopRun(FatalCode::CannotCreate);
+    run.output = std::make_unique<TextWriter>(std::move(output));
+    if (!settings.crlf) run.output->SetLineEnd("\n");
+    run.fileName = TitleName(settings);
+
+    options.listing = settings.listing;
+    options.indent = settings.listing ? "\t\t\t" : "";
+    if (settings.interactive) return;
+    const std::vector<std::string> answers = Answers(settings);
+    for (std::size_t i = 0; i < answers.size(); ++i) run.entries.entry[i] = answers[i];
+    run.entries.nextEntry = 1;
+}
+
+// Parses the Unix-style command line into settings; a status when the run
+// ends here (help, version, a bad command line).
+std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStreams& streams,
+                         DisassemblerSettings& settings) {
+    OptionParser parser{std::string(kProgram)};
+    bool help = false;
+    bool version = false;
+    std::string processor = "z80";
+    std::string io = "8";
+    std::string start;
+    std::string image;
+    std::string output = "-";
+    parser.Flag("-h,--help", help);
+    parser.Flag("-V,--version", version);
+    parser.Value("-p,--processor", processor);
+    parser.Value("--io", io);
+    parser.Value("-s,--start", start);
+    parser.Flag("-a,--areas", settings.areas);
+    parser.Flag("-d,--debugger", settings.debugger);
+    parser.Flag("-l,--listing", settings.listing);
+    parser.Value("-o,--output", output);
+    parser.Flag("-i,--interactive", settings.interactive);
+    parser.Flag("-q,--quiet", settings.quiet);
+    parser.Flag("--crlf", settings.crlf);
+    parser.Positional("IMAGE", image);
+    parser.Excludes("--debugger", "--areas");
+    for (const char* option : {"--processor", "--io", "--start", "--areas", "--debugger"}) {
+        parser.Excludes("--interactive", option);
+    }
+
+    auto complain = [&](const std::string& message) {
+        streams.err << kProgram << ": " << message << '\n';
+        WriteHelpHint(streams.err, kProgram);
+        return kUsageError;
+    };
+    if (const auto error = parser.Parse(arguments)) return complain(*error);
+    if (help) {
+        streams.out << kHelp;
+        return kExitOk;
+    }
+    if (version) {
+        WriteVersion(streams.out, kProgram);
+        return kExitOk;
+    }
+    if (image.empty()) return complain("an image file is needed");
+    std::transform(processor.begin(), processor.end(), processor.begin(),
+                   [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
+    if (processor == "z80") {
+        settings.processor = Processor::Z80;
+    } else if (processor == "hd64180") {
+        settings.processor = Processor::HD64180;
+    } else if (processor == "8080") {
+        settings.processor = Processor::I8080;
+    } else {
+        return complain("--processor: z80, hd64180 or 8080, not " + processor);
+    }
+    if (io != "8" && io != "16") return complain("--io: 8 or 16, not " + io);
+    if (settings.processor == Processor::I8080 && parser.Given("--io")) return complain("--io does not apply to 8080");
+    settings.io16 = io == "16";
+    if (parser.Given("--start")) {
+        const auto address = ParseAddress(start);
+        if (!address) return complain("--start: not an address from 0 to 0xFFFF: " + start);
+        settings.start = *address;
+    }
+    settings.image = StandardName(image);
+    settings.output = StandardName(output);
+    if (settings.interactive && settings.image == FileSystem::kStandardStream) {
+        return complain("--interactive reads the answers from standard input, so the image cannot come from there");
+    }
+    if (settings.image.size() > static_cast<std::size_t>(BoundedText::kMaxCapacity)) {
+        return complain("the image's name is longer than 255 characters");
+    }
+    return std::nullopt;
+}
+
+std::string Shown(const std::string& name) { return name == FileSystem::kStandardStream ? "-" : name; }
+
+}  // namespace
+
+std::optional<std::uint16_t> ParseAddress(std::string_view text) {
+    int base = 10;
+    auto startsWith = [&](std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; };
+    if (startsWith("0x") || startsWith("0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    } else if (startsWith("$")) {
+        base = 16;
+        text.remove_prefix(1);
+    } else if (startsWith("16'")) {
+        base = 16;
+        text.remove_prefix(3);
+    } else if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) {
+        base = 16;
+        text.remove_suffix(1);
+    }
+    unsigned long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+int RunDisassembler(const DisassemblerSettings& settings, StandardStreams& streams, FileSystem& files) {
+    ProgressStream chatter(streams.err, kProgram, streams.errorIsTerminal && !settings.quiet, settings.interactive);
+    Console console(streams.in, chatter);
+    auto report = [&](const std::string& message) {
+        chatter.Finish();
+        streams.err << kProgram << ": " << message << '\n';
+    };
+    try {
+        DisassemblyRun run(console, files);
+        try {
+            OpenFiles(run, settings);
+            SetUpRun(run);
+            RunPasses(run);
+            if (!CloseFiles(run)) {
+                report("cannot close " + Shown(settings.output) + ": its last lines may be lost");
+                return kExitFatal;
+            }
+            chatter.Finish();
+            return kExitOk;
+        } catch (const FatalStop& fatal) {
+            if (run.output) run.output->Discard();
+            CloseFiles(run);
+            std::string message = FatalMessage(fatal.Code(), run.fileName.View());
+            if (fatal.Code() == FatalCode::CannotOpen) message = "cannot open " + Shown(settings.image);
+            if (fatal.Code() == FatalCode::CannotCreate) message = "cannot create " + Shown(settings.output);
+            report(message);
+            return kExitFatal;
+        }
+    } catch (const IoError& error) {
+        report(std::string("input/output error: ") + error.what());
+    } catch (const InputEnded& error) {
+        report(std::string("run ended: ") + error.what());
+    } catch (const std::bad_alloc&) {
+        report("out of memory");
+    }
+    return kExitRunFailure;
+}
+
+int RunDisassemblerProgram(const std::vector<std::string>& arguments, StandardStreams& streams, FileSystem& files) {
+    if (IsClassicHelpRequest(arguments)) {
+        streams.out << kHelp;
+        return kExitOk;
+    }
+    if (IsUnixCommandLine(arguments)) {
+        DisassemblerSettings settings;
+        if (const auto status = Parse(arguments, streams, settings)) return *status;
+        return RunDisassembler(settings, streams, files);
+    }
+    Console console(streams.in, streams.out);
+    const int status = RunDisassembler(arguments, console, files);
+    if (arguments.empty()) {
+        streams.out << "Try 'Z80_VEXADIS --help' for more information.\n";
+    }
+    return status;
+}
+
+}  // namespace vexa::disasm

@@ -1,0 +1,298 @@
+// The three programs from their Unix-style command line, in memory: paths
+// with directories and case kept, standard input and output, defaults in
+// place of the questions, bad numbers and options, help, version, statuses;
+// and the classic command line, which still leads to the same output.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/file_system.h"
+#include "common/unix_front_end.h"
+#include "disasm/unix_command_line.h"
+#include "translate/dialect/dialect_translator.h"
+#include "translate/zilog/zilog_translator.h"
+
+namespace vexa {
+namespace {
+
+struct Outcome {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+enum class Program { Disassembler, Zilog, Dialect };
+
+Outcome RunProgram(Program program, MemoryFileSystem& files, const std::vector<std::string>& arguments,
+               const std::string& typed = "") {
+    std::istringstream in(typed);
+    std::ostringstream out;
+    std::ostringstream err;
+    StandardStreams streams{in, out, err, false};
+    Outcome run;
+    switch (program) {
+        case Program::Disassembler: run.status = disasm::RunDisassemblerProgram(arguments, streams, files); break;
+        case Program::Zilog: run.status = RunTranslatorProgram(zilog::zilogProgram, arguments, streams, files); break;
+        case Program::Dialect: run.status = RunTranslatorProgram(dialectProgram, arguments, streams, files); break;
+    }
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::string Golden(const std::string& name) {
+    std::ifstream in(std::string(VEXA_GOLDEN_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(DisassemblerCommandLine, WritesTheSameDisassemblyAsTheClassicCommandLine) {
+    MemoryFileSystem files;
+    files.AddDirectory("Src");
+    files.AddDirectory("out dir");
+    files.AddFile("Src/Demo.bin", Golden("disasm/areas_demo.bin"));
+    const Outcome run = RunProgram(Program::Disassembler, files, {"-s", "0x100", "-a", "-o", "out dir/Demo.asm", "Src/Demo.bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");  // quiet on success when standard error is no terminal
+    std::string expected = WithoutCarriageReturns(Golden("disasm/areas_demo.asm"));
+    const std::string classicTitle = ".TITLE\tAREAS_DEMO.ASM";
+    ASSERT_TRUE(Contains(expected, classicTitle));
+    expected.replace(expected.find(classicTitle), classicTitle.size(), ".TITLE\tout dir/Demo.asm");
+    EXPECT_EQ(files.Contents("out dir/Demo.asm"), expected);
+
+    // The classic command line through the same program: byte for byte the golden file.
+    MemoryFileSystem classic;
+    classic.AddFile("AREAS_DEMO.BIN", Golden("disasm/areas_demo.bin"));
+    const Outcome old = RunProgram(Program::Disassembler, classic, {"areas_demo", "/C:Z,8,16'100,N,Y"});
+    EXPECT_EQ(old.status, 0);
+    EXPECT_EQ(classic.Contents("AREAS_DEMO.ASM"), Golden("disasm/areas_demo.asm"));
+    EXPECT_EQ(old.out, Golden("disasm/areas_demo.console"));
+}
+
+TEST(DisassemblerCommandLine, OptionsReachTheRun) {
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> expected;  // parts of the output
+    };
+    const Case cases[] = {
+        {{}, {".PROCSET Z80,IO8BIT\n", ".LOC\t16'0\n", "\tJUMP\t16^A_3\nA_3:\n"}},
+        {{"-p", "HD64180", "--io", "16"}, {".PROCSET HD64180,IO16BIT\n"}},
+        {{"--processor", "8080"}, {".PROC\tI8080\n", ".PROCSET I8085\n"}},
+        {{"-d", "--start=$8000"}, {".LOC\t16'8000\n", "\tJUMP\t16^16'3\n"}},
+        {{"-l", "--crlf"}, {"\t\t\t\t.TITLE\tprog.LST\r\n", "0000\tC30300\t"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.options.empty() ? "defaults" : test.options.front());
+        MemoryFileSystem files;
+        files.AddFile("prog.bin", std::string("\xC3\x03\x00\x00", 4));
+        std::vector<std::string> arguments = test.options;
+        arguments.insert(arguments.begin(), "-q");
+        arguments.push_back("prog.bin");
+        const Outcome run = RunProgram(Program::Disassembler, files, arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const std::string& part : test.expected) EXPECT_TRUE(Contains(files.StandardOutput(), part)) << part;
+    }
+}
+
+TEST(DisassemblerCommandLine, EveryNumberFormReadsTheSameAndABadOneIsAnError) {
+    for (const char* start : {"0x100", "0X100", "100h", "100H", "$100", "16'100", "256"}) {
+        MemoryFileSystem files;
+        files.SetStandardInput(std::string(1, '\0'));
+        const Outcome run = RunProgram(Program::Disassembler, files, {"-s", start, "-"});
+        EXPECT_EQ(run.status, 0) << start << run.err;
+        EXPECT_TRUE(Contains(files.StandardOutput(), ".LOC\t16'100\n")) << start;
+    }
+    for (const char* start : {"zz", "", "0x10000", "65536", "-1", "12ab", "0x", "h", "1 2"}) {
+        MemoryFileSystem files;
+        files.AddFile("prog.bin", "x");
+        const Outcome run = RunProgram(Program::Disassembler, files, {"--start", start, "prog.bin"});
+        EXPECT_EQ(run.status, 1) << start;
+        EXPECT_TRUE(Contains(run.err, "not an address")) << start << run.err;
+        EXPECT_TRUE(files.Created().empty()) << start;
+        EXPECT_EQ(files.StandardOutput(), "");
+    }
+}
+
+TEST(DisassemblerCommandLine, HelpVersionAndBadCommandLines) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::string hint = "Try 'Z80_VEXADIS --help' for more information.\n";
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: Z80_VEXADIS [OPTIONS] IMAGE\n", ""},
+        {{"-h"}, 0, "Manual: man Z80_VEXADIS\n", ""},
+        {{"/?"}, 0, "Usage: Z80_VEXADIS [OPTIONS] IMAGE\n", ""},
+        {{"-V"}, 0, "Z80_VEXADIS (Z80 VEXA tools) ", ""},
+        {{"--version"}, 0, "Z80_VEXADIS (Z80 VEXA tools) ", ""},
+        {{"--bogus", "prog.bin"}, 1, "", "--bogus"},
+        {{"-q"}, 1, "", "an image file is needed\n" + hint},
+        {{"-p", "6502", "prog.bin"}, 1, "", "6502"},
+        {{"--io", "12", "prog.bin"}, 1, "", "12"},
+        {{"-p", "8080", "--io", "8", "prog.bin"}, 1, "", "--io does not apply to 8080\n" + hint},
+        {{"-d", "-a", "prog.bin"}, 1, "", hint},
+        {{"-i", "-s", "5", "prog.bin"}, 1, "", hint},
+        {{"-i", "-"}, 1, "", "--interactive"},
+        {{"-q", "prog.bin", "extra"}, 1, "", "extra"},
+        {{"-q", "missing.bin"}, 1, "", "Z80_VEXADIS: cannot open missing.bin\n"},
+        {{"-q", "-o", "no/such/dir.asm", "prog.bin"}, 1, "", "Z80_VEXADIS: cannot create no/such/dir.asm\n"},
+        {{"-q", "-o", "prog.bin", "prog.bin"}, 1, "", "Z80_VEXADIS: cannot create prog.bin\n"},
+        {{}, 1, "FATAL: Command line empty\n" + hint, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.arguments.empty() ? "(none)" : test.arguments.front());
+        MemoryFileSystem files;
+        files.AddFile("prog.bin", "code");
+        const Outcome run = RunProgram(Program::Disassembler, files, test.arguments);
+        EXPECT_EQ(run.status, test.status);
+        EXPECT_TRUE(Contains(run.out, test.out)) << run.out;
+        EXPECT_TRUE(Contains(run.err, test.err)) << run.err;
+        if (test.status != 0) {
+            EXPECT_TRUE(files.Created().empty());
+        }
+        EXPECT_EQ(files.Contents("prog.bin"), "code");
+    }
+}
+
+TEST(DisassemblerCommandLine, InteractiveAsksTheQuestionsOnStandardError) {
+    MemoryFileSystem files;
+    files.AddFile("prog.bin", std::string(1, '\0'));
+    const Outcome run = RunProgram(Program::Disassembler, files, {"-i", "-o", "out.asm", "prog.bin"}, "h\n16\n16'20\nn\nn\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Select (I=I8080/5, H=HD64180, Z=Z80/NSC800): "));
+    EXPECT_TRUE(Contains(files.Contents("out.asm"), ".PROCSET HD64180,IO16BIT\n"));
+    EXPECT_TRUE(Contains(files.Contents("out.asm"), ".LOC\t16'20\n"));
+    // Standard input that ends where the I/O width is needed ends the run.
+    const Outcome ended = RunProgram(Program::Disassembler, files, {"-i", "-o", "new.asm", "prog.bin"}, "z\n");
+    EXPECT_EQ(ended.status, 2);
+    EXPECT_TRUE(Contains(ended.err, "Z80_VEXADIS: run ended: ")) << ended.err;
+    EXPECT_FALSE(files.HasFile("new.asm"));
+}
+
+const Program kTranslators[] = {Program::Zilog, Program::Dialect};
+
+std::string NameOf(Program program) { return program == Program::Zilog ? "Z80_VEXA" : "Z80_NUMO"; }
+
+TEST(TranslatorCommandLine, WritesTheSameTranslationAsTheClassicCommandLine) {
+    for (const Program program : kTranslators) {
+        const std::string folder = program == Program::Zilog ? "zilog" : "dialect";
+        SCOPED_TRACE(folder);
+        const std::string source = Golden(folder + "/monitor.inp");
+        const std::string expected = Golden(folder + "/monitor.out");
+        MemoryFileSystem files;
+        files.AddDirectory("Src");
+        files.AddDirectory("Out");
+        files.AddFile("Src/Monitor.z80", source);
+        const Outcome named = RunProgram(program, files, {"-q", "Src/Monitor.z80", "Out/Monitor.asm"});
+        EXPECT_EQ(named.status, 0) << named.err;
+        EXPECT_EQ(named.err, "");
+        EXPECT_EQ(files.Contents("Out/Monitor.asm"), WithoutCarriageReturns(expected));
+
+        files.SetStandardInput(source);
+        const Outcome piped = RunProgram(program, files, {"--crlf", "-"});
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(files.StandardOutput(), expected);
+
+        MemoryFileSystem classic;
+        classic.AddFile("MONITOR.INP", source);
+        const Outcome old = RunProgram(program, classic, {"monitor", "monitor"});
+        EXPECT_EQ(old.status, 0);
+        EXPECT_EQ(classic.Contents("MONITOR.OUT"), expected);
+        EXPECT_TRUE(Contains(old.out, "Source lines / errors: "));
+    }
+}
+
+TEST(TranslatorCommandLine, ErrorsInTheSourceGoToStandardErrorAndEndWithStatusOne) {
+    for (const Program program : kTranslators) {
+        SCOPED_TRACE(NameOf(program));
+        MemoryFileSystem files;
+        files.SetStandardInput("\tNOP\n\tNOP X\n");
+        const Outcome run = RunProgram(program, files, {"-"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(Contains(run.err, "\tNOP X\n\t    ^ 46\n")) << run.err;
+        EXPECT_TRUE(Contains(run.err, NameOf(program) + ": 1 error in 2 lines, marked in -\n")) << run.err;
+        EXPECT_TRUE(Contains(files.StandardOutput(), "^ 46\n"));
+    }
+}
+
+// -x turns on the notations that the classic command line turns on with /X;
+// the dialect translator has no such notation and refuses the option.
+TEST(TranslatorCommandLine, ExtendedNotationIsTheOptionX) {
+    const std::string source = "start:  ld a,$FF\n.loop:  djnz .loop\n";
+    MemoryFileSystem classic;
+    classic.AddFile("SRC.INP", source);
+    EXPECT_EQ(RunProgram(Program::Zilog, classic, {"src", "src", "/X"}).status, 0);
+    const std::string expected = WithoutCarriageReturns(classic.Contents("SRC.OUT"));
+    ASSERT_TRUE(Contains(expected, "?loop:")) << expected;
+
+    for (const char* option : {"-x", "--extended"}) {
+        SCOPED_TRACE(option);
+        MemoryFileSystem files;
+        files.SetStandardInput(source);
+        const Outcome run = RunProgram(Program::Zilog, files, {option, "-"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(files.StandardOutput(), expected);
+    }
+    MemoryFileSystem plain;
+    plain.SetStandardInput(source);
+    EXPECT_EQ(RunProgram(Program::Zilog, plain, {"-q", "-"}).status, 1) << "without -x, .loop is an error";
+
+    MemoryFileSystem dialect;
+    dialect.SetStandardInput(source);
+    const Outcome refused = RunProgram(Program::Dialect, dialect, {"-x", "-"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(Contains(refused.err, "Try 'Z80_NUMO --help'")) << refused.err;
+}
+
+TEST(TranslatorCommandLine, HelpVersionAndBadCommandLines) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    for (const Program program : kTranslators) {
+        const std::string name = NameOf(program);
+        SCOPED_TRACE(name);
+        const std::string hint = "Try '" + name + " --help' for more information.\n";
+        const Case cases[] = {
+            {{"--help"}, 0, "Usage: " + name + " [OPTIONS] [INPUT [OUTPUT]]\n", ""},
+            {{"-h"}, 0, "Manual: man " + name + "\n", ""},
+            {{"/?"}, 0, "Usage: " + name, ""},
+            {{"-V"}, 0, name + " (Z80 VEXA tools) ", ""},
+            {{"--version"}, 0, name + " (Z80 VEXA tools) ", ""},
+            {{"--bogus", "src.z80"}, 2, "", hint},
+            {{"-q", "a", "b", "c"}, 2, "", hint},
+            {{"-q", "missing.z80"}, 2, "", name + ": cannot open missing.z80\n"},
+            {{"-q", "src.z80", "no/dir/out.asm"}, 2, "", name + ": cannot create no/dir/out.asm\n"},
+            {{"-q", "src.z80", "./src.z80"}, 2, "", name + ": the output ./src.z80 would replace the input\n"},
+        };
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.arguments.front());
+            MemoryFileSystem files;
+            files.AddFile("src.z80", "\tNOP\n");
+            const Outcome run = RunProgram(program, files, test.arguments);
+            EXPECT_EQ(run.status, test.status);
+            EXPECT_TRUE(Contains(run.out, test.out)) << run.out;
+            EXPECT_TRUE(Contains(run.err, test.err)) << run.err;
+            EXPECT_TRUE(files.Created().empty());
+            EXPECT_EQ(files.Contents("src.z80"), "\tNOP\n");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexa
