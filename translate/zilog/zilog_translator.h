@@ -17,7 +17,7 @@ namespace vexa::zilog {
 // lines, and the statement handed on to TranslateStatement.
 class ZilogTranslator : public LineTranslator {
 public:
-    // Writes the header line and clears the listing flag.
+    // Writes the header line; no listing section is open yet.
     void HeaderStep(TranslationContext& context) override;
     void TranslateLine(TranslationContext& context) override;
 
