@@ -38,7 +38,7 @@
 
 #include "common/console.h"
 #include "common/file_system.h"
-#include "disasm/run_options.h"
+#include "disasm/disassembler.h"
 #include "translate/dialect/dialect_translator.h"
 #include "translate/zilog/zilog_translator.h"
 #include "workloads.h"

@@ -6,8 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "disasm/run_context.h"
-#include "disasm/symbol_table.h"
+#include "disasm/fatal_error.h"
 
 namespace vexa::disasm {
 
@@ -16,9 +15,24 @@ namespace {
 constexpr int kReturnStackSize = 60;
 constexpr std::uint32_t kAddressSlots = 65537;
 
-bool InImage(const RunOptions& options, std::uint32_t value) {
-    return value >= options.startAddress && value < options.endAddress;
-}
+constexpr int kNoArea = -1;
+
+// The areas while they are found: linked in ascending order of start from
+// firstArea, in a pool; merged ones are unlinked.
+struct LinkedArea {
+    int next = kNoArea;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    bool isProgram = true;
+};
+
+struct AreaPool {
+    std::vector<LinkedArea> pool;
+    int firstArea = kNoArea;
+    int currentArea = kNoArea;
+
+    LinkedArea& At(int index) { return pool[static_cast<std::size_t>(index)]; }
+};
 
 // A landmark of the analysis: an entry of the address list, with its place
 // in the list (ties between equal keys go to the earlier entry).
@@ -44,9 +58,10 @@ struct Landmark {
 // an address inside an area nor the insertion of an area walks the list.
 class Analysis {
 public:
-    explicit Analysis(RunContext& run) : run_(run), table_(run.symbols), areas_(run.areas) {}
+    Analysis(SymbolTable& symbols, ImageBounds bounds, Console& console)
+        : table_(symbols), bounds_(bounds), console_(console) {}
 
-    void Run();
+    std::vector<Area> Run();
 
 private:
     enum class Event { None, PathEnd, Transfer };
@@ -61,11 +76,12 @@ private:
     void GoBack();
     void MakeContiguous();
     void AddDataAreas();
-    void Letter(char letter) { run_.console.Write(letter); }
+    void Letter(char letter) { console_.Write(letter); }
 
-    RunContext& run_;
     SymbolTable& table_;
-    AreaTree& areas_;
+    ImageBounds bounds_;
+    Console& console_;
+    AreaPool areas_;
     std::uint32_t analysisAddress_ = 0;
     std::array<std::pair<std::uint32_t, int>, kReturnStackSize> returnStack_{};
     int depth_ = 0;
@@ -133,7 +149,7 @@ Analysis::Event Analysis::NextEvent(int& chosen) {
 }
 
 void Analysis::SetEnd(int area, std::uint32_t end) {
-    Area& changed = areas_.At(area);
+    LinkedArea& changed = areas_.At(area);
     // Mark the addresses the area gains as covered, skipping covered runs.
     std::uint32_t address = std::max(changed.end, changed.start);
     changed.end = end;
@@ -156,7 +172,7 @@ void Analysis::SetEnd(int area, std::uint32_t end) {
 bool Analysis::IsInsideArea(std::uint32_t address) const { return address < kAddressSlots && covered_[address]; }
 
 int Analysis::NewArea(std::uint32_t address) {
-    Area area;
+    LinkedArea area;
     area.start = address;
     area.end = address;
     area.isProgram = true;
@@ -171,7 +187,7 @@ int Analysis::InsertArea(std::uint32_t address) {
     const int added = NewArea(address);
     auto before = lastByStart_.upper_bound(address);
     --before;  // the first area starts at the start address, at or below any target in the image
-    Area& previous = areas_.At(before->second);
+    LinkedArea& previous = areas_.At(before->second);
     areas_.At(added).next = previous.next;
     previous.next = added;
     lastByStart_[address] = added;
@@ -188,8 +204,8 @@ void Analysis::GoBack() {
 // Merges each area with the ones that touch or overlap it. A merge leaves the
 // areas before the survivor as they were, so the walk goes on from the survivor.
 void Analysis::MakeContiguous() {
-    run_.console.WriteLine();
-    run_.console.Write("Make Program areas contiguous: ");
+    console_.WriteLine();
+    console_.Write("Make Program areas contiguous: ");
     int previous = areas_.firstArea;
     while (areas_.At(previous).next != kNoArea) {
         const int absorbed = areas_.At(previous).next;
@@ -204,9 +220,9 @@ void Analysis::MakeContiguous() {
 }
 
 void Analysis::AddDataAreas() {
-    run_.console.WriteLine();
-    run_.console.Write("Add Data areas: ");
-    const std::uint32_t endAddress = run_.options.endAddress;
+    console_.WriteLine();
+    console_.Write("Add Data areas: ");
+    const std::uint32_t endAddress = bounds_.end;
     int previous = areas_.firstArea;
     for (;;) {
         const int following = areas_.At(previous).next;
@@ -233,21 +249,19 @@ void Analysis::AddDataAreas() {
     }
 }
 
-void Analysis::Run() {
-    Console& console = run_.console;
-    const RunOptions& options = run_.options;
-    console.WriteLine();
-    console.WriteLine("Find Program areas: b(ack) E(nd) J(ump or call) s(ubtree) T(runcated)");
+std::vector<Area> Analysis::Run() {
+    console_.WriteLine();
+    console_.WriteLine("Find Program areas: b(ack) E(nd) J(ump or call) s(ubtree) T(runcated)");
     IndexLandmarks();
     covered_.assign(kAddressSlots, false);
     nextUncovered_.resize(kAddressSlots + 1);
     for (std::uint32_t a = 0; a <= kAddressSlots; ++a) nextUncovered_[a] = a;
 
     areas_.pool.clear();
-    analysisAddress_ = options.startAddress;
-    areas_.firstArea = NewArea(options.startAddress);
+    analysisAddress_ = bounds_.start;
+    areas_.firstArea = NewArea(bounds_.start);
     areas_.currentArea = areas_.firstArea;
-    lastByStart_[options.startAddress] = areas_.firstArea;
+    lastByStart_[bounds_.start] = areas_.firstArea;
     depth_ = 0;
 
     for (;;) {
@@ -265,11 +279,11 @@ void Analysis::Run() {
             analysisAddress_ = landmark.fromAddress;
             SetEnd(areas_.currentArea, analysisAddress_);
             ++depth_;
-            if (depth_ > kReturnStackSize) FatalError(kAnalyzeStackOverflow);
+            if (depth_ > kReturnStackSize) StopRun(FatalCode::AnalyzeStackOverflow);
             Letter('s');
             returnStack_[static_cast<std::size_t>(depth_ - 1)] = {analysisAddress_, areas_.currentArea};
             analysisAddress_ = landmark.value;
-            if (InImage(options, analysisAddress_) && !IsInsideArea(analysisAddress_)) {
+            if (bounds_.Holds(analysisAddress_) && !IsInsideArea(analysisAddress_)) {
                 areas_.currentArea = InsertArea(analysisAddress_);
             } else {
                 GoBack();
@@ -282,31 +296,26 @@ void Analysis::Run() {
     }
     MakeContiguous();
     AddDataAreas();
-    areas_.currentArea = areas_.firstArea;
+    std::vector<Area> areas;
+    for (int a = areas_.firstArea; a != kNoArea; a = areas_.At(a).next) {
+        const LinkedArea& area = areas_.At(a);
+        areas.push_back({area.start, area.end, area.isProgram});
+    }
+    return areas;
 }
 
 }  // namespace
 
-void EndOfFirstPass(RunContext& run) {
-    SymbolTable& table = run.symbols;
-    // 16-bit immediates that point into the image become "T_" labels.
-    for (int e = table.First(SymbolClass::Address); e != kNoEntry; e = table.Entry(e).next) {
-        SymbolEntry& entry = table.Entry(e);
-        if ((entry.kind & KindImmediate) != 0 && InImage(run.options, entry.value)) entry.marks |= MarkInImage;
-    }
-    if (!run.options.disassembleAll) FindProgramAreas(run);
+std::vector<Area> FindProgramAreas(SymbolTable& symbols, ImageBounds bounds, Console& console) {
+    return Analysis(symbols, bounds, console).Run();
 }
 
-void FindProgramAreas(RunContext& run) { Analysis(run).Run(); }
-
-bool AdvanceArea(RunContext& run) {
-    AreaTree& areas = run.areas;
-    if (run.reader.currentAddress >= areas.At(areas.currentArea).end) {
-        const int following = areas.At(areas.currentArea).next;
-        if (following == kNoArea) FatalError(kAreaTreeTruncated);
-        areas.currentArea = following;
+bool AreaCursor::InProgramArea(std::uint32_t address) {
+    if (address >= areas_[current_].end) {
+        if (current_ + 1 == areas_.size()) StopRun(FatalCode::AreaTreeTruncated);
+        ++current_;
     }
-    return areas.At(areas.currentArea).isProgram;
+    return areas_[current_].isProgram;
 }
 
 }  // namespace vexa::disasm

@@ -7,36 +7,38 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/console.h"
+#include "disasm/symbol_table.h"
+
 namespace vexa::disasm {
 
-struct RunContext;
-
-constexpr int kNoArea = -1;
-
 struct Area {
-    int next = kNoArea;
     std::uint32_t start = 0;
     // First address after the area; up to 65536.
     std::uint32_t end = 0;
     bool isProgram = true;
 };
 
-// The areas in ascending order of start, linked from firstArea. Areas live in
-// a pool; merged ones are unlinked.
-struct AreaTree {
-    std::vector<Area> pool;
-    int firstArea = kNoArea;
-    int currentArea = kNoArea;
+// The analysis between the passes, with its progress letters on the
+// console: the areas in ascending order of start. Marks the landmarks it
+// follows; fatal when the calls nest too deep.
+std::vector<Area> FindProgramAreas(SymbolTable& symbols, ImageBounds bounds, Console& console);
 
-    Area& At(int index) { return pool[static_cast<std::size_t>(index)]; }
-    const Area& At(int index) const { return pool[static_cast<std::size_t>(index)]; }
+// The second pass's place among the areas.
+class AreaCursor {
+public:
+    AreaCursor() = default;
+    explicit AreaCursor(std::vector<Area> areas) : areas_(std::move(areas)) {}
+
+    // Moves to the next area when the line starts at or after the end of the
+    // current one (fatal past the last); true for a line in a program area.
+    bool InProgramArea(std::uint32_t address);
+    const Area& Current() const { return areas_[current_]; }
+    const std::vector<Area>& Areas() const { return areas_; }
+
+private:
+    std::vector<Area> areas_;
+    std::size_t current_ = 0;
 };
-
-void EndOfFirstPass(RunContext& run);
-// The analysis between the passes; builds the area tree.
-void FindProgramAreas(RunContext& run);
-// Second pass, per line: moves to the next area when the line starts at or
-// after the end of the current one; true for a line in a program area.
-bool AdvanceArea(RunContext& run);
 
 }  // namespace vexa::disasm

@@ -1,10 +1,23 @@
-// Data lines of the second pass: text strings, byte lists and fills.
+// Data lines: text strings, byte lists and fills of at most eight bytes.
 #pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "common/bounded_text.h"
 
 namespace vexa::disasm {
 
-struct RunContext;
+struct DataLine {
+    std::string_view mnemonic;
+    BoundedText operand{60};
+    // The bytes taken.
+    int length = 0;
+};
 
-void WriteDataLine(RunContext& run);
+// The line of the first bytes of `bytes`, taking at most `limit` of them
+// (at least one).
+DataLine BuildDataLine(std::span<const std::uint8_t> bytes, int limit);
 
 }  // namespace vexa::disasm

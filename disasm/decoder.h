@@ -1,25 +1,51 @@
-// Decodes the instruction at the current address of the code file into the
-// fields of the line record, naming every operand value through the symbol
-// table.
+// Decodes one instruction from its bytes: a pure function of the bytes, the
+// address and the processor; the labels of its values are spelled elsewhere.
 #pragma once
 
-#include "common/bounded_text.h"
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "disasm/processor.h"
+#include "disasm/reference.h"
+#include "disasm/vocabulary.h"
 
 namespace vexa::disasm {
 
-struct RunContext;
+constexpr int kNoReference = -1;
 
-void DecodeInstruction(RunContext& run);
-void DecodeCbPage(RunContext& run);
-// indexFlag: 0 for IX (prefix DD), 4 for IY (prefix FD).
-void DecodeIndexPage(RunContext& run, int indexFlag);
-void DecodeEdPage(RunContext& run);
-// The first n bytes of the line (only those actually read) as a ".8" line.
-void DataBytesLine(RunContext& run, int n);
+// An operand as written: its text, then the label of `value` if any, then
+// ":#" and the label of `bit` if any (indexes into Decoded::references).
+struct Operand {
+    std::string_view text;
+    std::int8_t value = kNoReference;
+    std::int8_t bit = kNoReference;
+    // A relative jump target, which the debugger mode writes as a distance.
+    bool relative = false;
+};
 
-BoundedText ImmediateOperand(RunContext& run);
-BoundedText PortOperand(RunContext& run);
-BoundedText IndexOperand(RunContext& run, int indexFlag);
-BoundedText RelativeOperand(RunContext& run);
+struct Decoded {
+    // The bytes taken.
+    std::uint8_t length = 0;
+    // The bytes do not form an instruction (or the end of the bytes cut it
+    // off): the line is a ".8" list of them. A DD CB d f that is none still
+    // names its displacement.
+    bool notInstruction = false;
+    Mnemonic mnemonic = Mnemonic::Nop;
+    std::string_view condition;
+    // In the order written.
+    std::array<Operand, 2> operands;
+    // In the order their bytes were read.
+    std::array<Reference, 3> references{};
+    std::uint8_t referenceCount = 0;
+    // Execution does not continue after the instruction.
+    bool endsPath = false;
+};
+
+// The instruction at the start of `code`, which lies at `address`. An
+// instruction that the end of `code` cuts off is not decoded: it is reported
+// as no instruction of all the bytes there are.
+Decoded Decode(std::span<const std::uint8_t> code, std::uint16_t address, ProcessorSetting setting);
 
 }  // namespace vexa::disasm

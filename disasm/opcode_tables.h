@@ -1,97 +1,91 @@
-// The opcode classification tables of the three pages (main, index, ED) and
-// the two vocabulary tables (mnemonics and operand names). Each row of a page
-// says how the instructions it covers are decoded; the decoder only reads it.
+// The rows of the five opcode pages (main, CB, DD/FD, DD CB, ED): each row
+// says how the bytes it covers decode; the decoder only reads them.
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string_view>
+
+#include "disasm/processor.h"
+#include "disasm/vocabulary.h"
 
 namespace vexa::disasm {
 
-struct RunOptions;
+enum class Page : std::uint8_t { Main, Cb, Index, IndexCb, Ed, Count };
+constexpr int kPageCount = static_cast<int>(Page::Count);
 
-// Which processor choices a row applies to.
-enum class RowFor : std::uint8_t { All, Zilog, Hitachi };
+// The processors a row serves.
+enum class Serves : std::uint8_t { All, Zilog /* Z80 and HD64180 */, Hitachi, Intel };
 
-// What a row does once it matched.
 enum class Action : std::uint8_t {
     Decode,          // mnemonic, condition and operands from the row
-    CbPage,          // CB prefix: bit, rotate and shift page
-    IndexPageIX,     // DD prefix
-    IndexPageIY,     // FD prefix
-    EdPage,          // ED prefix
-    IndexCbPage,     // DD CB / FD CB: indexed bit, rotate and shift page
+    CbPrefix,        // on to the CB page
+    IxPrefix,        // on to the index page with IX
+    IyPrefix,        // on to the index page with IY
+    EdPrefix,        // on to the ED page
+    IndexCbPrefix,   // the displacement, then on to the DD CB page
     NotInstruction,  // the bytes read so far become a data line
 };
 
-// How an operand is built. Fields of the opcode byte b: r = bits 0-2,
-// d = bits 3-5, cc2 = bits 3-4, rr = bits 4-5, q = bit 4.
+// Where the mnemonic comes from: the row, or one of the families of
+// vocabulary.h picked by a field of the byte.
+enum class Family : std::uint8_t { Fixed, Alu, Rotate, RotateOfA, BitOperation, BlockOperation, BlockOutput };
+
+enum class ConditionField : std::uint8_t { None, Cc2, D };
+
+// How an operand is built (the fields are named in vocabulary.h).
 enum class Form : std::uint8_t {
     None,
-    Code,             // OperandName(code)
-    RegisterR,        // OperandName(r)
-    RegisterD,        // OperandName(d)
-    Pair,             // OperandName(rr + 8): BC DE HL SP
-    StackPair,        // OperandName(rr + 12): BC DE HL AF
-    IndirectPair,     // OperandName(q + 16): {BC} {DE}
-    CodeFromByte,     // OperandName(b + code): I, R
-    SplitPair,        // OperandName(rr + 40): B,C D,E H,L S,P
-    AlternateSet,     // "BL", the alternate register set of the exchange
-    Immediate8,       // "#" and the label of the next byte
-    Immediate16,      // "#" and the label of the next word
-    Variable8,        // label of the next word, a byte variable
-    Variable16,       // label of the next word, a word variable
-    Transfer16,       // "16^" and the label of the next word, a jump or call target
-    Relative,         // relative jump target
-    AccumulatorPort,  // "$" and the label of the next byte, "${A}" with 16-bit I/O
-    Port,             // "$" and the label of the next byte
-    RestartVector,    // label of b AND 38h
-    IndexOperand,     // {IX} or {IY}, "+" and the label of the next byte
-    IndexName,        // IX or IY
-    IndexPair,        // OperandName(32 + rr + index flag): BC DE IX SP / BC DE IY SP
-    IndexIndirect,    // OperandName(18 + index flag): {IX} {IY}
+    Fixed,              // the row's text
+    RegisterR,          // register by r
+    RegisterD,          // register by d
+    Pair,               // BC DE HL SP by rr
+    StackPair,          // BC DE HL AF by rr
+    IndirectPair,       // {BC} {DE} by q
+    InterruptRegister,  // I R by bit 3
+    SplitPair,          // B,C D,E H,L S,P by rr
+    PortC,              // ${C}, or ${BC} with 16-bit I/O
+    Immediate8,         // "#" and the next byte
+    Immediate16,        // "#" and the next word
+    Variable8,          // the next word, a byte variable
+    Variable16,         // the next word, a word variable
+    Transfer16,         // "16^" and the next word, a jump or call target
+    Relative,           // the next byte, a relative jump target
+    AccumulatorPort,    // "$" and the next byte, "${A}" with 16-bit I/O
+    Port,               // "$" and the next byte
+    Restart,            // d times 8
+    Indexed,            // {IX} or {IY}, "+" and the displacement
+    IndexName,          // IX or IY
+    IndexPair,          // BC DE IX SP / BC DE IY SP by rr
+    IndexIndirect,      // {IX} or {IY}
+    RegisterBit,        // register by r, ":#" and the bit d
+    IndexedBit,         // {IX}+ and the displacement, ":#" and the bit d
 };
 
-struct Operand {
+struct OperandForm {
     Form form = Form::None;
-    std::uint8_t code = 0;
+    std::string_view text;
 };
-
-enum class ConditionForm : std::uint8_t { None, Short /* 64 + cc2 */, Full /* 64 + d */ };
 
 struct OpcodeRow {
     std::uint8_t mask = 0;
     std::uint8_t value = 0;
-    RowFor cpu = RowFor::All;
+    Serves serves = Serves::All;
     Action action = Action::Decode;
-    // Mnemonic code = (b AND mnemonicMask) + mnemonicBase; a mask of 0 makes
-    // it a fixed code.
-    std::uint8_t mnemonicMask = 0;
-    std::int16_t mnemonicBase = 0;
-    ConditionForm condition = ConditionForm::None;
-    Operand operand1;
-    Operand operand2;
-    // The destination is read before the source (DD 36 d n: the displacement
+    Family family = Family::Fixed;
+    Mnemonic mnemonic = Mnemonic::Nop;
+    ConditionField condition = ConditionField::None;
+    // In the order written.
+    OperandForm first;
+    OperandForm second;
+    // The second operand's bytes come first (DD 36 d n: the displacement
     // precedes the immediate byte).
-    bool destinationFirst = false;
+    bool secondReadFirst = false;
     // Execution does not continue after the instruction.
     bool endsPath = false;
 };
 
-std::span<const OpcodeRow> MainPageTable();
-std::span<const OpcodeRow> IndexPageTable();
-std::span<const OpcodeRow> EdPageTable();
-
-// Number (from 1) of the first row whose mask ANDed with the byte equals its value.
-int Classify(std::span<const OpcodeRow> table, std::uint8_t byte);
-
-// The row that decodes the byte on this page with the chosen processor: a
-// row that does not apply to the processor gives the page's last row (not an
-// instruction), except that the 8080/8085 choice reads 20h and 30h as RIM and SIM.
-const OpcodeRow& SelectRow(std::span<const OpcodeRow> table, std::uint8_t byte, const RunOptions& options);
-
-std::string_view MnemonicName(int code);
-std::string_view OperandName(int code, bool io16);
+// The row that decodes the byte on the page for the processor: the first row
+// that matches the byte and serves the processor, else a not-an-instruction row.
+const OpcodeRow& SelectRow(Page page, std::uint8_t byte, Processor processor);
 
 }  // namespace vexa::disasm

@@ -3,35 +3,25 @@
 #include <algorithm>
 #include <bit>
 
-#include "disasm/line_output.h"
-#include "disasm/run_context.h"
 
 namespace vexa::disasm {
 
 namespace {
 
-constexpr int kScratch = kSymbolClassCount;  // the pool slot after the five heads
 constexpr std::size_t kValueSlots = 65537;   // values 0 to 65536, the end of an image at the top of memory
 constexpr float kKeysPerBucket = 4.0f;
-constexpr std::string_view kPrefixes[kSymbolClassCount] = {"A_", "B_", "O_", "I_", "P_"};
-
-bool ValidClass(SymbolClass cls) {
-    const int value = static_cast<int>(cls);
-    return value >= 0 && value < kSymbolClassCount;
-}
-
 // Whether the entry gets a label line: a "T_" immediate always, a transfer
 // target when asked for.
-bool Qualifies(const SymbolEntry& entry, bool includeTransfers) {
-    return (entry.marks & MarkInImage) != 0 || (includeTransfers && (entry.kind & KindTransfer) != 0);
+bool Qualifies(const SymbolEntry& entry, LabelsFor labels) {
+    return (entry.marks & MarkInImage) != 0 || (labels == LabelsFor::Instructions && (entry.kind & KindTransfer) != 0);
 }
 
 // Moves the cursor to the first qualifying entry at the address, as far as
 // the list allows; true when one is there.
-bool FindLabel(const SymbolTable& table, int& cursor, std::uint32_t address, bool includeTransfers) {
+bool FindLabel(const SymbolTable& table, int& cursor, std::uint32_t address, LabelsFor labels) {
     while (table.Entry(cursor).value < address && table.Entry(cursor).next != kNoEntry) cursor = table.Entry(cursor).next;
     while (table.Entry(cursor).value == address) {
-        if (Qualifies(table.Entry(cursor), includeTransfers)) return true;
+        if (Qualifies(table.Entry(cursor), labels)) return true;
         if (table.Entry(cursor).next == kNoEntry) return false;
         cursor = table.Entry(cursor).next;
     }
@@ -51,7 +41,7 @@ int SymbolTable::AddEntry(const SymbolEntry& entry) {
 void SymbolTable::Create() {
     chunks_.clear();
     entryCount_ = 0;
-    for (int slot = 0; slot <= kSymbolClassCount; ++slot) AddEntry(SymbolEntry{});
+    for (int head = 0; head < kSymbolClassCount; ++head) AddEntry(SymbolEntry{});
     index_.assign(kSymbolClassCount, ClassIndex{});
     for (int cls = 0; cls < kSymbolClassCount; ++cls) {
         index_[static_cast<std::size_t>(cls)].last = cls;
@@ -60,9 +50,7 @@ void SymbolTable::Create() {
     // Fewer buckets than keys: a rehash writes a whole new bucket array, and
     // memory first touched costs more here than a short chain.
     addressKeys_.max_load_factor(kKeysPerBucket);
-    scratchEntry = kNoEntry;
-    currentEntry = kNoEntry;
-    labelCursor = Head(SymbolClass::Address);
+    symbolCount_ = 0;
 }
 
 int SymbolTable::FirstAt(SymbolClass cls, std::uint32_t value) const {
@@ -172,126 +160,38 @@ int SymbolTable::Insert(SymbolClass cls, std::uint32_t value, std::uint8_t width
     return entry;
 }
 
-void CreateSymbolTable(RunContext& run) {
-    run.symbols.Create();
-    run.symbols.symbolCount = 0;
-}
-
-void CreateScratchEntry(RunContext& run) {
-    run.symbols.scratchEntry = kScratch;
-    run.symbols.Entry(kScratch) = SymbolEntry{};
-}
-
-const BoundedText& ReferenceSymbol(RunContext& run, std::uint32_t value, int width, std::uint8_t kind,
-                                   std::uint8_t marks, SymbolClass cls) {
-    SymbolTable& table = run.symbols;
-    const std::uint8_t width8 = static_cast<std::uint8_t>(width & 0xFF);
-    const std::uint16_t from = run.line.lineAddress;
-    if (run.options.debuggerMode) {
-        SymbolEntry& scratch = table.Entry(kScratch);
-        scratch = SymbolEntry{};
-        scratch.value = value;
-        scratch.width = width8;
-        scratch.kind = kind;
-        scratch.marks = marks;
-        scratch.fromAddress = from;
-        table.currentEntry = kScratch;
-        return FormatLabel(run, cls);
+Recorded SymbolTable::Record(const Reference& reference, std::uint16_t fromAddress, Pass pass) {
+    const SymbolClass cls = reference.symbolClass;
+    Recorded recorded{Find(cls, reference.value, reference.width, reference.kind, fromAddress), false};
+    if (recorded.entry == kNoEntry) {
+        recorded.entry = Insert(cls, reference.value, reference.width, reference.kind, 0, fromAddress);
+        recorded.isNew = true;
+        ++symbolCount_;
     }
-    if (!ValidClass(cls)) FatalError(kUnknownSymbolTable);
-
-    int entry = table.Find(cls, value, width8, kind, from);
-    const bool isNew = entry == kNoEntry;
-    if (isNew) {
-        entry = table.Insert(cls, value, width8, kind, marks, from);
-    } else if (cls == SymbolClass::Address) {
-        table.Entry(entry).marks |= marks;
-    }
-    table.currentEntry = entry;
-    if (isNew) {
-        ++table.symbolCount;
-        if (run.options.secondPass) {
-            run.console.WriteLine();
-            run.console.Write("New symbol in 2nd pass: 16'");
-            WriteHexByte(run.console, static_cast<std::uint8_t>(value >> 8));
-            WriteHexByte(run.console, static_cast<std::uint8_t>(value));
-            run.console.WriteLine();
-        }
-    }
-    if (run.options.secondPass) {
-        SymbolEntry& used = table.Entry(entry);
+    if (pass == Pass::Second) {
+        SymbolEntry& used = Entry(recorded.entry);
         if ((used.kind & KindTransfer) != 0) used.marks |= MarkTransferUsed;
         used.marks |= MarkUsed;
     }
-    return FormatLabel(run, cls);
+    return recorded;
 }
 
-const BoundedText& FormatLabel(RunContext& run, SymbolClass cls) {
-    SymbolTable& table = run.symbols;
-    const SymbolEntry& entry = table.Entry(table.currentEntry);
-    table.labelText.Clear();
-    int bytes = entry.width / 8;
-    if (bytes == 0) bytes = 1;
-    if (!ValidClass(cls)) FatalError(kUnknownSymbolTable);
-    std::string_view prefix = kPrefixes[static_cast<int>(cls)];
-    if (cls == SymbolClass::Address) {
-        if ((entry.marks & MarkInImage) != 0) {
-            prefix = "T_";
-        } else if ((entry.kind & KindImmediate) != 0) {
-            prefix = "I_";
-        } else if ((entry.kind & KindVariable) != 0) {
-            prefix = "V_";
-            bytes = 2;
-        }
+void SymbolTable::MarkImmediatesInImage(ImageBounds image) {
+    for (int e = First(SymbolClass::Address); e != kNoEntry; e = Entry(e).next) {
+        SymbolEntry& entry = Entry(e);
+        if ((entry.kind & KindImmediate) != 0 && image.Holds(entry.value)) entry.marks |= MarkInImage;
     }
-    // Label texts show 16 bits, also for the end of an image at the top of memory.
-    const std::uint32_t value = entry.value & 0xFFFF;
-    if (bytes == 2 && (value >> 8) == 0) bytes = 1;
-    HexText(run, value, bytes == 1 ? -1 : -2);
-    if (!run.options.debuggerMode) {
-        table.labelText = prefix;
-        table.labelText += run.hexText.View();
-        return table.labelText;
-    }
-    if (cls == SymbolClass::Offset && bytes == 1 && (value & 0x80) != 0) {
-        HexText(run, 65536 - (value | 0xFF00), -1);
-        table.labelText = "(-16'";
-        table.labelText += run.hexText.View();
-        table.labelText += ')';
-    } else if (cls == SymbolClass::Offset && bytes == 2 && (value & 0x8000) != 0) {
-        HexText(run, 65536 - value, -2);
-        table.labelText = "(-16'";
-        table.labelText += run.hexText.View();
-        table.labelText += ')';
-    } else {
-        table.labelText = "16'";
-        table.labelText += run.hexText.View();
-    }
-    return table.labelText;
 }
 
-void WriteLabelLine(RunContext& run, bool includeTransfers) {
-    if (run.options.debuggerMode) return;
-    SymbolTable& table = run.symbols;
-    if (!FindLabel(table, table.labelCursor, run.reader.currentAddress, includeTransfers)) return;
-    table.currentEntry = table.labelCursor;
-    table.Entry(table.labelCursor).marks |= MarkLabelLine;
-    FormatLabel(run, SymbolClass::Address);
-    TextWriter& out = *run.output;
-    out.Write(run.options.indent.View());
-    out.Write(table.labelText.View());
-    out.WriteLine(":");
+std::optional<int> LabelCursor::AdvanceTo(std::uint32_t address, LabelsFor labels) {
+    if (!FindLabel(table_, cursor_, address, labels)) return std::nullopt;
+    table_.Entry(cursor_).marks |= MarkLabelLine;
+    return cursor_;
 }
 
-bool HasLabelAt(RunContext& run, bool includeTransfers) {
-    int cursor = run.symbols.labelCursor;
-    return FindLabel(run.symbols, cursor, run.reader.currentAddress, includeTransfers);
-}
-
-void WriteHexByte(Console& console, std::uint8_t byte) {
-    constexpr std::string_view kDigits = "0123456789ABCDEF";
-    console.Write(kDigits[byte >> 4]);
-    console.Write(kDigits[byte & 0xF]);
+bool LabelCursor::HasLabelAt(std::uint32_t address, LabelsFor labels) const {
+    int cursor = cursor_;
+    return FindLabel(table_, cursor, address, labels);
 }
 
 }  // namespace vexa::disasm

@@ -1,29 +1,29 @@
-// The symbols: every address, number and port that an operand names becomes
-// a label text through ReferenceSymbol. Five lists, one per class, each in
-// ascending order of value; the label lines of the second pass walk the
-// address list with a cursor that never goes back.
+// The symbols: every address, number and port that an operand names gets
+// an entry. Four lists, one per class, each in ascending order of value; the
+// label lines of the second pass walk the address list with a cursor that
+// never goes back.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "common/bounded_text.h"
-#include "common/console.h"
+#include "disasm/reference.h"
 
 namespace vexa::disasm {
 
-struct RunContext;
+enum class Pass : std::uint8_t { First, Second };
 
-enum class SymbolClass : int { Address = 0, Spare = 1, Offset = 2, Immediate = 3, Port = 4 };
-constexpr int kSymbolClassCount = 5;
+// The image: its first address and the address just after its last byte
+// (65536 when that byte lies at 16'FFFF).
+struct ImageBounds {
+    std::uint16_t start = 0;
+    std::uint32_t end = 0;
 
-// Kind bits: what a reference is, fixed when the entry is created.
-constexpr std::uint8_t KindImmediate = 1;
-constexpr std::uint8_t KindTransfer = 2;
-constexpr std::uint8_t KindVariable = 4;
-constexpr std::uint8_t KindPathEnd = 8;
+    bool Holds(std::uint32_t value) const { return value >= start && value < end; }
+};
 
 // Mark bits: added later, never cleared.
 constexpr std::uint8_t MarkInImage = 1;
@@ -46,7 +46,15 @@ struct SymbolEntry {
     std::uint16_t fromAddress = 0;
 };
 
-// The lists are linked entries in one pool; entry k (k < 5) is the head of
+// Which label lines a cursor looks for: a data line gets only the "T_" ones.
+enum class LabelsFor : std::uint8_t { Instructions, Data };
+
+struct Recorded {
+    int entry = kNoEntry;
+    bool isNew = false;
+};
+
+// The lists are linked entries in one pool; entry k (k < 4) is the head of
 // class k. Beside the links, each class keeps the first entry of every value
 // (an array by value: values reach 65536 at most) and a bit per value
 // present, and the address class keeps its entries by (value, width, kind,
@@ -54,8 +62,8 @@ struct SymbolEntry {
 // without walking a list.
 class SymbolTable {
 public:
+    SymbolTable() { Create(); }
     void Create();
-    bool Created() const { return entryCount_ > 0; }
 
     SymbolEntry& Entry(int index) { return chunks_[Chunk(index)][Slot(index)]; }
     const SymbolEntry& Entry(int index) const { return chunks_[Chunk(index)][Slot(index)]; }
@@ -70,11 +78,14 @@ public:
     int Insert(SymbolClass cls, std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint8_t marks,
                std::uint16_t fromAddress);
 
-    int scratchEntry = kNoEntry;
-    int currentEntry = kNoEntry;
-    BoundedText labelText{20};
-    long long symbolCount = 0;
-    int labelCursor = kNoEntry;
+    // Finds or creates the entry of a reference made by the instruction at
+    // `fromAddress`; in the second pass it is marked used.
+    Recorded Record(const Reference& reference, std::uint16_t fromAddress, Pass pass);
+    // Marks the 16-bit immediates that point into the image as "T_" labels.
+    void MarkImmediatesInImage(ImageBounds image);
+
+    // Entries created so far.
+    long long SymbolCount() const { return symbolCount_; }
 
 private:
     struct ClassIndex {
@@ -105,18 +116,24 @@ private:
     int entryCount_ = 0;
     std::vector<ClassIndex> index_;
     std::unordered_map<std::uint64_t, int> addressKeys_;
+    long long symbolCount_ = 0;
 };
 
-void CreateSymbolTable(RunContext& run);
-void CreateScratchEntry(RunContext& run);
-// Records a reference and returns its label text.
-const BoundedText& ReferenceSymbol(RunContext& run, std::uint32_t value, int width, std::uint8_t kind,
-                                   std::uint8_t marks, SymbolClass cls);
-// Builds the label text of the current entry.
-const BoundedText& FormatLabel(RunContext& run, SymbolClass cls);
-void WriteLabelLine(RunContext& run, bool includeTransfers);
-bool HasLabelAt(RunContext& run, bool includeTransfers);
-// Two upper-case hexadecimal digits, high nibble first.
-void WriteHexByte(Console& console, std::uint8_t byte);
+// Walks the address list along the second pass to the label lines; it never
+// goes back.
+class LabelCursor {
+public:
+    explicit LabelCursor(SymbolTable& table) : table_(table), cursor_(table.Head(SymbolClass::Address)) {}
+
+    // The first entry at the address that gets a label line, marked as having
+    // one; nothing when there is none.
+    std::optional<int> AdvanceTo(std::uint32_t address, LabelsFor labels);
+    bool HasLabelAt(std::uint32_t address, LabelsFor labels) const;
+
+private:
+    SymbolTable& table_;
+    int cursor_;
+};
+
 
 }  // namespace vexa::disasm

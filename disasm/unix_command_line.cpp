@@ -8,9 +8,12 @@
 #include "common/console.h"
 #include "common/option_parser.h"
 #include "common/run_failure.h"
+#include "disasm/disassembler.h"
+#include "disasm/fatal_error.h"
 #include "disasm/number_text.h"
+#include "disasm/pass_driver.h"
 #include "disasm/run_context.h"
-#include "disasm/run_options.h"
+#include "disasm/run_steps.h"
 
 namespace vexa::disasm {
 
@@ -86,22 +89,20 @@ std::vector<std::string> Answers(const DisassemblerSettings& settings) {
     return answers;
 }
 
-void OpenFiles(RunContext& run, const DisassemblerSettings& settings) {
+void OpenFiles(DisassemblyRun& run, const DisassemblerSettings& settings) {
     RunOptions& options = run.options;
     run.fileName = settings.image;
     run.inputName = settings.image;
     auto input = run.files.OpenRead(settings.image);
-    if (!input) FatalError(kCannotOpen);
-    run.reader.file = std::make_unique<ByteReader>(std::move(input));
-    options.inputOpen = true;
+    if (!input) StopRun(FatalCode::CannotOpen);
+    run.reader.Open(std::move(input));
 
     run.fileName = settings.output;
-    if (run.files.SameFile(settings.image, settings.output)) FatalError(kCannotCreate);
+    if (run.files.SameFile(settings.image, settings.output)) StopRun(FatalCode::CannotCreate);
     auto output = run.files.Create(settings.output);
-    if (!output) FatalError(kCannotCreate);
+    if (!output) StopRun(FatalCode::CannotCreate);
     run.output = std::make_unique<TextWriter>(std::move(output));
     if (!settings.crlf) run.output->SetLineEnd("\n");
-    options.outputOpen = true;
     run.fileName = TitleName(settings);
 
     options.listing = settings.listing;
@@ -205,7 +206,7 @@ int RunDisassembler(const DisassemblerSettings& settings, StandardStreams& strea
         streams.err << kProgram << ": " << message << '\n';
     };
     try {
-        RunContext run(console, files);
+        DisassemblyRun run(console, files);
         try {
             OpenFiles(run, settings);
             SetUpRun(run);
@@ -219,9 +220,9 @@ int RunDisassembler(const DisassemblerSettings& settings, StandardStreams& strea
         } catch (const FatalStop& fatal) {
             if (run.output) run.output->Discard();
             CloseFiles(run);
-            std::string message = FatalMessage(run, fatal.Code());
-            if (fatal.Code() == kCannotOpen) message = "cannot open " + Shown(settings.image);
-            if (fatal.Code() == kCannotCreate) message = "cannot create " + Shown(settings.output);
+            std::string message = FatalMessage(fatal.Code(), run.fileName.View());
+            if (fatal.Code() == FatalCode::CannotOpen) message = "cannot open " + Shown(settings.image);
+            if (fatal.Code() == FatalCode::CannotCreate) message = "cannot create " + Shown(settings.output);
             report(message);
             return kExitFatal;
         }

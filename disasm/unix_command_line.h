@@ -11,10 +11,9 @@
 
 #include "common/file_system.h"
 #include "common/unix_front_end.h"
+#include "disasm/processor.h"
 
 namespace vexa::disasm {
-
-enum class Processor { Z80, HD64180, I8080 };
 
 // The settings of a run started from the Unix-style command line.
 struct DisassemblerSettings {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "fuzz_support.h"
 
@@ -55,10 +54,9 @@ inline void CheckFiles(const MemoryFileSystem& files, const std::map<std::string
 // One run of a translator over a fuzzed command line and typed answers: the
 // run ends with status 0 or 1, shows its counts exactly when it created its
 // output, and keeps to CheckFiles.
-// The classic run of a translator, picked out of its overloads.
-using ClassicTranslatorRun = int (*)(const std::vector<std::string>& arguments, Console& console, FileSystem& files);
-
-inline void CheckTranslatorCommandLine(ClassicTranslatorRun run, const std::uint8_t* data, std::size_t size) {
+// The run function is named by its type, since each translator's run is
+// overloaded (the classic and the Unix-style command line).
+inline void CheckTranslatorCommandLine(RunFunction run, const std::uint8_t* data, std::size_t size) {
     const CommandLineInput input = SplitCommandLine(data, size);
     MemoryFileSystem files;
     PrepareFiles(files);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "command_line_check.h"
-#include "disasm/run_options.h"
+#include "disasm/disassembler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vexa::fuzz;

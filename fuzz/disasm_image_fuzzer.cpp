@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "disasm/run_options.h"
+#include "disasm/disassembler.h"
 #include "fuzz_support.h"
 #include "tests/support/label_check.h"
 

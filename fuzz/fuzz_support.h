@@ -1,38 +1,24 @@
-// Shared by the fuzz targets: a whole program run in memory, strings in and
-// strings out, and the checks that every run must pass whatever it was fed.
+// Shared by the fuzz targets: the checks that every run must pass whatever it
+// was fed, and the reading of the fuzz input.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/console.h"
 #include "common/file_system.h"
+#include "tests/support/in_memory_run.h"
 
 namespace vexa::fuzz {
 
-using RunFunction = int (*)(const std::vector<std::string>&, Console&, FileSystem&);
-
-struct RunOutcome {
-    int status = 0;
-    std::string console;
-};
-
-inline RunOutcome RunInMemory(RunFunction run, const std::vector<std::string>& arguments, std::string_view typed,
-                              MemoryFileSystem& files) {
-    std::istringstream in{std::string(typed)};
-    std::ostringstream out;
-    Console console(in, out);
-    RunOutcome outcome;
-    outcome.status = run(arguments, console, files);
-    outcome.console = out.str();
-    return outcome;
-}
+// Runs go through the runner that the test suites use.
+using testing::RunFunction;
+using testing::RunInMemory;
+using RunOutcome = testing::RunResult;
 
 // A broken promise of the programs: reported and turned into a crash so that
 // the fuzzer keeps the input.

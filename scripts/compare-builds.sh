@@ -52,7 +52,7 @@ for f in "$inputs"/bench/*.BIN "$top"/fuzz/corpus/disasm_image/* "$top"/tests/go
 done
 zilog_sources=()
 for f in "$inputs"/bench/ZILOG250.INP "$top"/fuzz/corpus/zilog_source/* "$top"/tests/golden/zilog/*.inp \
-         "$top"/examples/*.Z80; do
+         "$top"/examples/*.Z80 "$top"/tests/translate/zilog/sources/*; do
   [ -f "$f" ] && zilog_sources+=("$f")
 done
 dialect_sources=()
@@ -106,11 +106,13 @@ for image in "${images[@]}"; do
   done
 done
 
-# Translators: plain and with the echo of every line.
+# Translators: plain and with the echo of every line; Zilog sources also in
+# the extended notation.
 for source in "${zilog_sources[@]}"; do
   base=$(basename "$source"); base=${base//[^A-Za-z0-9]/_}
   compare_case "zilog-$base" Z80_VEXA "$source" IN.INP IN OUT
   compare_case "zilog-$base-D" Z80_VEXA "$source" IN.INP IN OUT /D
+  compare_case "zilog-$base-X" Z80_VEXA "$source" IN.INP IN OUT /X
 done
 for source in "${dialect_sources[@]}"; do
   base=$(basename "$source"); base=${base//[^A-Za-z0-9]/_}

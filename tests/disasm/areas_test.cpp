@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "disasm/areas.h"
-#include "disasm/line_output.h"
-#include "disasm/symbol_table.h"
-#include "test_support.h"
+#include "decode_line.h"
+#include "disasm/fatal_error.h"
+#include "disasm/pass_driver.h"
 
 namespace vexa::disasm::testing {
 namespace {
@@ -229,34 +228,31 @@ TEST(Areas, IndexedAnalysisMatchesTheWalkingModel) {
         Console console(in, out);
         MemoryFileSystem files;
         files.AddFile("PROG.BIN", image);
-        RunContext run(console, files);
+        DisassemblyRun run(console, files);
         run.options.startAddress = static_cast<std::uint16_t>(start);
-        run.options.secondPass = true;
         run.inputName = "PROG.BIN";
-        CreateSymbolTable(run);
-        run.reader.file = std::make_unique<ByteReader>(files.OpenRead("PROG.BIN"));
-        RunPass(run);
+        run.reader.Open(files.OpenRead("PROG.BIN"));
 
         Model model;
         model.startAddress = start;
         model.endAddress = start + size == 0x10000 ? 0x10000 : (start + size) & 0xFFFF;
-        out.str("");
         bool fatal = false;
         try {
-            FinishFirstPass(run);
+            RunFirstPass(run);
         } catch (const FatalStop& stop) {
-            EXPECT_EQ(stop.Code(), kAnalyzeStackOverflow);
+            EXPECT_EQ(stop.Code(), FatalCode::AnalyzeStackOverflow);
             fatal = true;
         }
         for (int e = run.symbols.First(SymbolClass::Address); e != kNoEntry; e = run.symbols.Entry(e).next) {
             const SymbolEntry& entry = run.symbols.Entry(e);
             model.list.push_back({entry.value, entry.kind, entry.fromAddress});
         }
-        ASSERT_EQ(run.options.endAddress, model.endAddress);
+        ASSERT_EQ(run.image.end, model.endAddress);
         model.Run();
         ASSERT_EQ(fatal, model.overflow) << "round " << round;
         const std::string heading = "\nFind Program areas: b(ack) E(nd) J(ump or call) s(ubtree) T(runcated)\n";
-        ASSERT_EQ(out.str(), heading + model.letters) << "round " << round;
+        const std::string written = out.str();
+        ASSERT_EQ(written.substr(std::min(written.find(heading), written.size())), heading + model.letters) << "round " << round;
         if (fatal) {
             ++overflowed;
             continue;
@@ -264,8 +260,8 @@ TEST(Areas, IndexedAnalysisMatchesTheWalkingModel) {
         ++completed;
         std::ostringstream real;
         real << std::hex << std::uppercase;
-        for (int q = run.areas.firstArea; q != kNoArea; q = run.areas.At(q).next) {
-            real << run.areas.At(q).start << "-" << run.areas.At(q).end << (run.areas.At(q).isProgram ? "P " : "D ");
+        for (const Area& area : run.areas.Areas()) {
+            real << area.start << "-" << area.end << (area.isProgram ? "P " : "D ");
         }
         ASSERT_EQ(real.str(), model.AreaList()) << "round " << round;
     }
@@ -340,7 +336,7 @@ TEST(Areas, PathsThroughWholeRuns) {
     };
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(c.title);
-        const RunResult result = RunWhole("PROG", c.image, "Z\n8\n\nN\nY\n");
+        const RunResult result = RunImage("PROG", c.image, "Z\n8\n\nN\nY\n");
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(AnalysisConsole(result), c.analysis);
         EXPECT_EQ(Body(result), c.body);
@@ -350,7 +346,7 @@ TEST(Areas, PathsThroughWholeRuns) {
 TEST(Areas, JumpIntoTheMiddleOfAnInstruction) {
     // The first pass reads 21 3E 32 as one instruction; the jump to its last
     // byte starts an area there, and the second pass finds a new variable.
-    const RunResult result = RunWhole("PROG", S("\xC3\x05\x00\x21\x3E\x32\x00\x80\xC9", 9), "Z\n8\n\nN\nY\n");
+    const RunResult result = RunImage("PROG", S("\xC3\x05\x00\x21\x3E\x32\x00\x80\xC9", 9), "Z\n8\n\nN\nY\n");
     EXPECT_EQ(AnalysisConsole(result), "JsEbE\nMake Program areas contiguous: \nAdd Data areas: D\n");
     EXPECT_EQ(Body(result), (std::vector<std::string>{"\tJUMP\t16^A_5", "\t.ASCII\t\"!>\"", "A_5:", "\tMOVE\tA,V_8000",
                                                        "\tRET"}));
@@ -363,26 +359,26 @@ TEST(Areas, SixtyOneNestedCallsOverflowTheStack) {
     std::string image;
     for (int k = 1; k <= 61; ++k) image += {'\xCD', static_cast<char>(3 * k), '\x00'};
     image += '\xC9';
-    const RunResult result = RunWhole("PROG", image, "Z\n8\n\nN\nY\n");
+    const RunResult result = RunImage("PROG", image, "Z\n8\n\nN\nY\n");
     std::string letters;
     for (int k = 0; k < 60; ++k) letters += "Js";
     EXPECT_EQ(AnalysisConsole(result), letters + "J\nFATAL: Analyze stack overflow\n");
     EXPECT_EQ(result.status, kExitFatal);
     // Sixty are fine.
     image.erase(image.size() - 4, 3);
-    const RunResult sixty = RunWhole("PROG", image, "Z\n8\n\nN\nY\n");
+    const RunResult sixty = RunImage("PROG", image, "Z\n8\n\nN\nY\n");
     EXPECT_EQ(sixty.status, 0);
     EXPECT_EQ(sixty.console.find("FATAL"), std::string::npos);
 }
 
 TEST(Areas, ImageEndingAtTheTopDisassemblesCompletely) {
-    const RunResult full = RunWhole("PROG", std::string(65536, '\0'), "Z\n8\n\nN\nY\n");
+    const RunResult full = RunImage("PROG", std::string(65536, '\0'), "Z\n8\n\nN\nY\n");
     EXPECT_EQ(AnalysisConsole(full), "E\nMake Program areas contiguous: \nAdd Data areas: \n");
     EXPECT_EQ(full.status, 0);
     EXPECT_NE(full.console.find("Lines/Symbols: 65536/1\n"), std::string::npos);
 
     // A return at 16'FFF0 leaves data up to the top of memory.
-    const RunResult rom = RunWhole("PROG", "\xC9" + std::string(15, '\xFF'), "Z\n8\n16'FFF0\nN\nY\n");
+    const RunResult rom = RunImage("PROG", "\xC9" + std::string(15, '\xFF'), "Z\n8\n16'FFF0\nN\nY\n");
     EXPECT_EQ(AnalysisConsole(rom), "E\nMake Program areas contiguous: \nAdd Data areas: D\n");
     EXPECT_EQ(Body(rom), (std::vector<std::string>{"\tRET", "\t.FILL.8\t16'8,16'FF", "\t.FILL.8\t16'7,16'FF"}));
     EXPECT_EQ(rom.status, 0);
@@ -391,7 +387,7 @@ TEST(Areas, ImageEndingAtTheTopDisassemblesCompletely) {
 TEST(Areas, SecondPassPastTheLastAreaIsFatal) {
     // An image that runs past the top wraps: its end lies below its start, so
     // no area covers it.
-    const RunResult result = RunWhole("PROG", std::string(32, '\0'), "Z\n8\n16'FFF0\nN\nY\n");
+    const RunResult result = RunImage("PROG", std::string(32, '\0'), "Z\n8\n16'FFF0\nN\nY\n");
     EXPECT_EQ(AnalysisConsole(result), "T\nMake Program areas contiguous: \nAdd Data areas: \n");
     EXPECT_NE(result.console.find("\n2nd pass\n\nFATAL: Area tree truncated\n"), std::string::npos) << result.console;
     EXPECT_EQ(result.status, kExitFatal);

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "decode_line.h"
 
 namespace vexa::disasm::testing {
 namespace {
 
 // The lines written after the leading return, up to the symbol list.
 std::vector<std::string> DataLines(const std::string& data) {
-    const RunResult result = RunWhole("PROG", "\xC9" + data, "Z\n8\n\nN\nY\n");
+    const RunResult result = RunImage("PROG", "\xC9" + data, "Z\n8\n\nN\nY\n");
     EXPECT_EQ(result.status, 0) << result.console;
     const auto lines = Lines(result.output);
     std::vector<std::string> body;
@@ -57,7 +57,7 @@ TEST(DataLines, InImageLabelSplitsDataAndStandsOnItsOwnLine) {
     // LD HL,5 points at the second data byte; a jump target in data neither
     // splits nor gets a label line.
     const std::string image("\x21\x05\x00\xC9\x0D" "AB\xC3\x07\x00", 10);
-    const RunResult result = RunWhole("PROG", image, "Z\n8\n\nN\nY\n");
+    const RunResult result = RunImage("PROG", image, "Z\n8\n\nN\nY\n");
     const auto lines = Lines(result.output);
     const std::vector<std::string> expected = {"\tMOVE\t#T_5,HL", "\tRET", "\t.FILL.8\t16'1,16'D", "T_5:",
                                                "\t.ASCII\t\"AB<16'C3>\"", "\t.8\t16'7,16'0", ""};

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "test_support.h"
+#include "decode_line.h"
 
 namespace vexa::disasm::testing {
 namespace {
@@ -62,7 +62,7 @@ TEST(DecodeTable, EveryByteOfEveryPageOnEveryProcessor) {
         ++rowsPerSection[name];
         std::vector<std::uint8_t> bytes = section->prefix;
         bytes.insert(bytes.end(), {byte, 0x34, 0x12, 0x56});
-        const Decoded decoded = DecodeOne(bytes, {section->processor});
+        const DecodedLine decoded = DecodeOne(bytes, {section->processor});
         if (decoded.length != length || decoded.text != text) {
             mismatches << name << " " << byteText << ": expected " << length << " " << text << ", got "
                        << decoded.length << " " << decoded.text << "\n";

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
+#include "common/console.h"
 #include "disasm/decoder.h"
-#include "disasm/symbol_table.h"
-#include "test_support.h"
+#include "disasm/instruction_line.h"
+#include "decode_line.h"
 
 namespace vexa::disasm::testing {
 namespace {
@@ -49,7 +52,7 @@ const DecodeCase kCases[] = {
 
 TEST(Decoder, SpecialCases) {
     for (const DecodeCase& c : kCases) {
-        const Decoded decoded = DecodeOne(c.bytes, c.setting);
+        const DecodedLine decoded = DecodeOne(c.bytes, c.setting);
         EXPECT_EQ(decoded.length, c.length) << c.text;
         EXPECT_EQ(decoded.text, c.text);
     }
@@ -62,19 +65,14 @@ std::string References(const std::vector<std::uint8_t>& bytes, std::uint16_t add
     std::istringstream in;
     std::ostringstream out;
     Console console(in, out);
-    MemoryFileSystem files;
-    files.AddFile("IMAGE.BIN", Bytes(bytes));
-    RunContext run(console, files);
-    run.options.startAddress = address;
-    CreateSymbolTable(run);
-    run.reader.file = std::make_unique<ByteReader>(files.OpenRead("IMAGE.BIN"));
-    run.reader.currentAddress = address;
-    run.line.lineAddress = address;
-    DecodeInstruction(run);
+    SymbolTable table;
+    SymbolRecorder recorder(table, console, LabelStyle::Symbolic, Pass::First);
+    const Decoded decoded = Decode(bytes, address, SettingOf({}));
+    RecordInstruction(decoded, address, PositionAfter(address, decoded.length), recorder);
     std::ostringstream items;
     items << std::hex << std::uppercase;
-    for (int e = run.symbols.First(SymbolClass::Address); e != kNoEntry; e = run.symbols.Entry(e).next) {
-        const SymbolEntry& entry = run.symbols.Entry(e);
+    for (int e = table.First(SymbolClass::Address); e != kNoEntry; e = table.Entry(e).next) {
+        const SymbolEntry& entry = table.Entry(e);
         items << int(entry.kind) << ":" << entry.value << "/" << entry.fromAddress << " ";
     }
     return items.str();
@@ -92,12 +90,12 @@ TEST(Decoder, CutOffAfterEveryByte) {
                 if (prefix) bytes.push_back(static_cast<std::uint8_t>(second));
                 bytes.insert(bytes.end(), std::begin(kFill), std::end(kFill));
                 const DecodeSetting setting{processor};
-                const Decoded whole = DecodeOne(bytes, setting);
+                const DecodedLine whole = DecodeOne(bytes, setting);
                 const std::vector<std::uint8_t> exact(bytes.begin(), bytes.begin() + whole.length);
                 EXPECT_EQ(DecodeOne(exact, setting).text, whole.text) << Bytes(exact);
                 for (int n = 1; n < whole.length; ++n) {
                     const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + n);
-                    const Decoded decoded = DecodeOne(cut, setting);
+                    const DecodedLine decoded = DecodeOne(cut, setting);
                     EXPECT_EQ(decoded.length, n) << processor << " " << whole.text;
                     EXPECT_EQ(decoded.text.substr(0, 4), "|.8|") << processor << " " << whole.text;
                 }

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "test_support.h"
+#include "decode_line.h"
 #include "tests/support/label_check.h"
 #include "workloads.h"
 
@@ -66,7 +66,7 @@ TEST(LabelDefinition, SmallImages) {
          "|.END\nLines/Symbols: 2/3\n"},
     };
     for (const SmallCase& c : cases) {
-        const RunResult result = RunWhole(c.commandLine, c.image, "Z\n8\n16'100\nN\nN\n");
+        const RunResult result = RunImage(c.commandLine, c.image, "Z\n8\n16'100\nN\nN\n");
         ASSERT_EQ(result.status, 0) << result.console;
         EXPECT_EQ(Body(result.output), c.body) << c.commandLine << " " << c.image.size();
         EXPECT_TRUE(CheckLabels(result.output).Empty()) << CheckLabels(result.output).Describe();
@@ -91,7 +91,7 @@ std::string CommandLine(const Mode& mode, char processor, unsigned start) {
 void CheckEveryMode(const std::string& image, char processor, unsigned start, const std::string& what) {
     for (const Mode& mode : kModes) {
         const std::string commandLine = CommandLine(mode, processor, start);
-        const RunResult result = RunWhole(commandLine, image);
+        const RunResult result = RunImage(commandLine, image);
         if (result.status != 0) {
             // Deep nesting, or an image that wraps past the top of memory, ends area detection.
             const bool known = result.console.find("FATAL: Analyze stack overflow") != std::string::npos ||
@@ -139,7 +139,7 @@ TEST(LabelDefinition, RealRoms) {
         image << file.rdbuf();
         ASSERT_EQ(image.str().size(), 16384u) << path;
         for (const Mode& mode : kModes) {
-            const RunResult result = RunWhole(CommandLine(mode, 'Z', 0), image.str());
+            const RunResult result = RunImage(CommandLine(mode, 'Z', 0), image.str());
             ASSERT_EQ(result.status, 0) << name << " " << mode.name << "\n" << result.console;
             const auto findings = CheckLabels(result.output);
             EXPECT_TRUE(findings.Empty()) << name << " " << mode.name << "\n" << findings.Describe();

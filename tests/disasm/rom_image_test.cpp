@@ -10,7 +10,7 @@
 
 #include "disasm/control_file.h"
 #include "rom_image.h"
-#include "test_support.h"
+#include "decode_line.h"
 
 namespace vexa::bench {
 namespace {
@@ -166,7 +166,7 @@ TEST(RomImage, AreaDetectionAloneShowsNoDataAsCode) {
     // held to what that analysis promises: what it shows as code is code.
     for (const std::uint64_t seed : kSeeds) {
         const RomImage rom = MakeRomImage(65536, seed);
-        const auto result = disasm::testing::RunWhole("ROM/L /C:Z,8,0,N,Y",
+        const auto result = disasm::testing::RunImage("ROM/L /C:Z,8,0,N,Y",
                                                       std::string(rom.bytes.begin(), rom.bytes.end()), {}, "ROM.BIN");
         ASSERT_EQ(result.status, 0) << result.console;
         const CodeShares shares = SharesShownAsCode(rom, ShownAsCode(result.output, rom.bytes.size()));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "decode_line.h"
 
 namespace vexa::disasm::testing {
 namespace {
@@ -76,7 +76,7 @@ const DialogueCase kDialogueCases[] = {
 TEST(Dialogue, CommandLinesAndAnswers) {
     for (const DialogueCase& c : kDialogueCases) {
         SCOPED_TRACE(c.title);
-        const RunResult result = RunWhole(c.commandLine, std::string(1, '\0'), c.input);
+        const RunResult result = RunImage(c.commandLine, std::string(1, '\0'), c.input);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.outputName, c.outputName);
         const auto lines = Lines(result.output);
@@ -88,7 +88,7 @@ TEST(Dialogue, CommandLinesAndAnswers) {
 }
 
 TEST(Dialogue, HeaderLinesInOrder) {
-    const RunResult result = RunWhole("PROG", "", "Z\n8\n256\n\n\n");
+    const RunResult result = RunImage("PROG", "", "Z\n8\n256\n\n\n");
     const auto lines = Lines(result.output);
     const std::vector<std::string> header = {kBannerLine, "", "\t.TITLE\tPROG.ASM", "\t.PROC\tZ80",
                                              "\t.PROCSET Z80,IO8BIT", "\t.BASE\t10'10", "", "\t.LOC\t16'100", ""};
@@ -99,45 +99,45 @@ TEST(Dialogue, HeaderLinesInOrder) {
 TEST(Dialogue, InvalidAnswersAreAskedAgainAndConsumeEntries) {
     // The help line's own example: 71, N, N, 0, Y are all refused by the
     // processor question, which then reads the console.
-    const RunResult help = RunWhole("PROG /C:71,N,N,0,Y", "", "Z\n8\n\n\n\n");
+    const RunResult help = RunImage("PROG /C:71,N,N,0,Y", "", "Z\n8\n\n\n\n");
     EXPECT_EQ(Count(help.console, "Select (I=I8080/5"), 6);
     EXPECT_NE(help.output.find(".PROCSET Z80,IO8BIT"), std::string::npos);
 
     // 08 and "8 " are not 8.
-    const RunResult width = RunWhole("PROG", "", "Z\n08\n8 \n\n8\n\n\n\n");
+    const RunResult width = RunImage("PROG", "", "Z\n08\n8 \n\n8\n\n\n\n");
     EXPECT_EQ(Count(width.console, "I/O width (8 or 16 bits): "), 4);
     EXPECT_NE(width.output.find(".PROCSET Z80,IO8BIT"), std::string::npos);
 
     // A refused entry is used up: the next entry answers the repeated question.
-    const RunResult entries = RunWhole("PROG /C:Z,9,16,16'10", "", "\n\n");
+    const RunResult entries = RunImage("PROG /C:Z,9,16,16'10", "", "\n\n");
     EXPECT_NE(entries.output.find(".PROCSET Z80,IO16BIT"), std::string::npos);
     EXPECT_NE(entries.output.find("\t.LOC\t16'10\r\n"), std::string::npos);
 }
 
 TEST(Dialogue, EndOfConsoleInput) {
     // Empty answers are defaults everywhere except for the I/O width.
-    const RunResult defaults = RunWhole("PROG /C:Z,8", "", "");
+    const RunResult defaults = RunImage("PROG /C:Z,8", "", "");
     EXPECT_EQ(defaults.status, 0);
     EXPECT_NE(defaults.console.find("Disassemble all."), std::string::npos);
 
-    const RunResult width = RunWhole("PROG", "", "Z\n");
+    const RunResult width = RunImage("PROG", "", "Z\n");
     EXPECT_NE(width.status, 0);
     EXPECT_EQ(Count(width.console, "I/O width (8 or 16 bits): "), 1);
     EXPECT_NE(width.console.find("standard input has ended"), std::string::npos);
 }
 
 TEST(Failures, FatalErrorsEndWithTheirMessageAndNonZeroStatus) {
-    const RunResult empty = RunWhole("", "", "");
+    const RunResult empty = RunImage("", "", "");
     EXPECT_EQ(empty.console, "\nFATAL: Command line empty\n");
     EXPECT_EQ(empty.status, kExitFatal);
     EXPECT_EQ(empty.outputName, "");
 
-    const RunResult missing = RunWhole("OTHER", "", "");
+    const RunResult missing = RunImage("OTHER", "", "");
     EXPECT_EQ(missing.console, "\nFATAL: Cannot open OTHER.BIN\n");
     EXPECT_EQ(missing.status, kExitFatal);
     EXPECT_EQ(missing.outputName, "");
 
-    const RunResult noDirectory = RunWhole("PROG NODIR\\OUT/O", "", "");
+    const RunResult noDirectory = RunImage("PROG NODIR\\OUT/O", "", "");
     EXPECT_EQ(noDirectory.console, "\nFATAL: Error to create NODIR\\OUT.ASM\n");
     EXPECT_EQ(noDirectory.status, kExitFatal);
 }
@@ -148,7 +148,7 @@ TEST(Failures, OutputThatWouldReplaceTheCodeFileIsRefused) {
     const std::string name(60, 'N');
     MemoryFileSystem files;
     files.AddFile(name, std::string("\xC9", 1));
-    const RunResult result = RunWhole(name + " " + name + "/O", files, "");
+    const RunResult result = RunImage(name + " " + name + "/O", files, "");
     EXPECT_EQ(result.console, "\nFATAL: Error to create " + name + "\n");
     EXPECT_EQ(result.status, kExitFatal);
     EXPECT_EQ(files.Contents(name), "\xC9");
@@ -158,7 +158,7 @@ TEST(Failures, CaseOfNamesIsMatched) {
     MemoryFileSystem files;
     files.AddDirectory("src");
     files.AddFile("src/prog.bin", std::string(1, '\0'));
-    const RunResult result = RunWhole("src\\prog out/o", files, "Z\n8\n\n\n\n");
+    const RunResult result = RunImage("src\\prog out/o", files, "Z\n8\n\n\n\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.outputName, "OUT.ASM");
 }
@@ -168,7 +168,7 @@ TEST(Failures, FileFaults) {
         MemoryFileSystem files;
         files.AddFile("PROG.BIN", std::string(300, '\0'));
         files.SetCloseFails(true);
-        const RunResult result = RunWhole("PROG", files, "Z\n8\n\n\n\n");
+        const RunResult result = RunImage("PROG", files, "Z\n8\n\n\n\n");
         EXPECT_NE(result.console.find("Lines/Symbols: 300/1\nError: O\n"), std::string::npos) << result.console;
         EXPECT_EQ(result.status, kExitFatal);
     }
@@ -176,7 +176,7 @@ TEST(Failures, FileFaults) {
         MemoryFileSystem files;
         files.AddFile("PROG.BIN", std::string(300, '\0'));
         files.SetWriteLimit(100);
-        const RunResult result = RunWhole("PROG", files, "Z\n8\n\n\n\n");
+        const RunResult result = RunImage("PROG", files, "Z\n8\n\n\n\n");
         EXPECT_EQ(result.status, kExitRunFailure);
         EXPECT_NE(result.console.find("Input/output error"), std::string::npos);
         EXPECT_EQ(result.console.find("FATAL"), std::string::npos);
@@ -185,7 +185,7 @@ TEST(Failures, FileFaults) {
         MemoryFileSystem files;
         files.AddFile("PROG.BIN", std::string(300, '\0'));
         files.SetReadFails(true);
-        const RunResult result = RunWhole("PROG", files, "Z\n8\n\n\n\n");
+        const RunResult result = RunImage("PROG", files, "Z\n8\n\n\n\n");
         EXPECT_EQ(result.status, kExitRunFailure);
         EXPECT_NE(result.console.find("Input/output error"), std::string::npos);
     }

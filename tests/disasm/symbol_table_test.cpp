@@ -6,31 +6,37 @@
 #include <string>
 #include <vector>
 
-#include "disasm/line_output.h"
+#include "common/console.h"
+#include "decode_line.h"
+#include "disasm/instruction_line.h"
+#include "disasm/labels.h"
 #include "disasm/symbol_table.h"
-#include "test_support.h"
 
 namespace vexa::disasm::testing {
 namespace {
 
 class SymbolTableTest : public ::testing::Test {
 protected:
-    SymbolTableTest() : console(in, out), run(console, files) {
-        CreateSymbolTable(run);
-        files.AddFile("OUT", "");
-        run.output = std::make_unique<TextWriter>(files.Create("OUT"));
+    SymbolTableTest() : console(in, out) {}
+
+    // Records a reference as an instruction at `from` does, and returns its label text.
+    std::string Reference(std::uint32_t value, int width, std::uint8_t kind, SymbolClass cls, std::uint16_t from = 0) {
+        SymbolRecorder recorder(table, console, style, pass);
+        const Label label = recorder.Record({value, static_cast<std::uint8_t>(width), kind, cls}, from);
+        lastDigits = std::string(label.digits.View());
+        return std::string(label.prefix) + lastDigits + std::string(label.closing);
     }
 
-    std::string Reference(std::uint32_t value, int width, std::uint8_t kind, SymbolClass cls, std::uint16_t from = 0) {
-        run.line.lineAddress = from;
-        return ReferenceSymbol(run, value, width, kind, 0, cls).Str();
+    // The entry that the last reference found or created.
+    const SymbolEntry& Last(std::uint32_t value, int width, std::uint8_t kind, SymbolClass cls, std::uint16_t from = 0) {
+        return table.Entry(table.Find(cls, value, static_cast<std::uint8_t>(width), kind, from));
     }
 
     // The address list as "value/fromAddress" items.
     std::string AddressOrder() {
         std::string order;
-        for (int e = run.symbols.First(SymbolClass::Address); e != kNoEntry; e = run.symbols.Entry(e).next) {
-            const SymbolEntry& entry = run.symbols.Entry(e);
+        for (int e = table.First(SymbolClass::Address); e != kNoEntry; e = table.Entry(e).next) {
+            const SymbolEntry& entry = table.Entry(e);
             std::ostringstream item;
             item << std::hex << std::uppercase << entry.value << "/" << entry.fromAddress << " ";
             order += item.str();
@@ -38,16 +44,13 @@ protected:
         return order;
     }
 
-    std::string Output() {
-        run.output->Flush();
-        return files.Contents("OUT");
-    }
-
     std::istringstream in;
     std::ostringstream out;
     Console console;
-    MemoryFileSystem files;
-    RunContext run;
+    SymbolTable table;
+    LabelStyle style = LabelStyle::Symbolic;
+    Pass pass = Pass::First;
+    std::string lastDigits;
 };
 
 TEST_F(SymbolTableTest, NewVariantGoesInFrontOfItsValueUnlessTheyBeginTheList) {
@@ -60,7 +63,7 @@ TEST_F(SymbolTableTest, NewVariantGoesInFrontOfItsValueUnlessTheyBeginTheList) {
     Reference(0x300, 16, KindTransfer, SymbolClass::Address, 0x60);
     Reference(0x250, 16, KindTransfer, SymbolClass::Address, 0x70);
     EXPECT_EQ(AddressOrder(), "100/50 200/40 200/10 200/30 200/20 250/70 300/60 ");
-    EXPECT_EQ(run.symbols.symbolCount, 7);
+    EXPECT_EQ(table.SymbolCount(), 7);
 }
 
 // The list as the plain walk from the head builds it, for comparison.
@@ -117,36 +120,36 @@ TEST_F(SymbolTableTest, OrderMatchesTheWalkFromTheHead) {
         expected += text.str();
     }
     EXPECT_EQ(AddressOrder(), expected);
-    EXPECT_EQ(run.symbols.symbolCount, model.count);
+    EXPECT_EQ(table.SymbolCount(), model.count);
 }
 
 TEST_F(SymbolTableTest, Uniqueness) {
     // Two jumps to one target: two entries with the same text.
     EXPECT_EQ(Reference(0x100, 16, KindTransfer, SymbolClass::Address, 0x10), "A_100");
     EXPECT_EQ(Reference(0x100, 16, KindTransfer, SymbolClass::Address, 0x20), "A_100");
-    EXPECT_EQ(run.symbols.symbolCount, 2);
+    EXPECT_EQ(table.SymbolCount(), 2);
     // Byte and word access: two "V_" entries.
     EXPECT_EQ(Reference(0x8000, 8, KindVariable, SymbolClass::Address), "V_8000");
     EXPECT_EQ(Reference(0x8000, 16, KindVariable, SymbolClass::Address), "V_8000");
-    EXPECT_EQ(run.symbols.symbolCount, 4);
+    EXPECT_EQ(table.SymbolCount(), 4);
     // Bit number 3 and immediate 3 share one entry, kept as created.
     EXPECT_EQ(Reference(3, 3, 0, SymbolClass::Immediate), "I_3");
     EXPECT_EQ(Reference(3, 8, 0, SymbolClass::Immediate), "I_3");
-    EXPECT_EQ(run.symbols.Entry(run.symbols.currentEntry).width, 3);
-    EXPECT_EQ(run.symbols.symbolCount, 5);
+    EXPECT_EQ(Last(3, 3, 0, SymbolClass::Immediate).width, 3);
+    EXPECT_EQ(table.SymbolCount(), 5);
 
     // The same lines again in the second pass: found, marked, no warning.
-    run.options.secondPass = true;
+    pass = Pass::Second;
     Reference(0x100, 16, KindTransfer, SymbolClass::Address, 0x10);
-    EXPECT_EQ(run.symbols.Entry(run.symbols.currentEntry).marks, MarkTransferUsed | MarkUsed);
+    EXPECT_EQ(Last(0x100, 16, KindTransfer, SymbolClass::Address, 0x10).marks, MarkTransferUsed | MarkUsed);
     Reference(3, 8, 0, SymbolClass::Immediate);
-    EXPECT_EQ(run.symbols.Entry(run.symbols.currentEntry).marks, MarkUsed);
-    EXPECT_EQ(run.symbols.symbolCount, 5);
+    EXPECT_EQ(Last(3, 3, 0, SymbolClass::Immediate).marks, MarkUsed);
+    EXPECT_EQ(table.SymbolCount(), 5);
     EXPECT_EQ(out.str(), "");
     // A new one warns, with four digits.
     Reference(0x1A0, 16, KindTransfer, SymbolClass::Address, 0x30);
     EXPECT_EQ(out.str(), "\nNew symbol in 2nd pass: 16'01A0\n");
-    EXPECT_EQ(run.symbols.symbolCount, 6);
+    EXPECT_EQ(table.SymbolCount(), 6);
 }
 
 TEST_F(SymbolTableTest, LabelTexts) {
@@ -158,31 +161,19 @@ TEST_F(SymbolTableTest, LabelTexts) {
     EXPECT_EQ(Reference(0x12, 16, KindImmediate, SymbolClass::Address), "I_12");
     EXPECT_EQ(Reference(0xFE, 8, 0, SymbolClass::Port), "P_FE");
     EXPECT_EQ(Reference(0xF0, 8, 0, SymbolClass::Offset), "O_F0");
-    EXPECT_EQ(Reference(0x5, 8, 0, SymbolClass::Spare), "B_5");
-    EXPECT_EQ(run.hexText, "5");
+    EXPECT_EQ(lastDigits, "F0");
 }
 
 TEST_F(SymbolTableTest, DebuggerModeWritesNumbers) {
-    run.options.debuggerMode = true;
-    CreateScratchEntry(run);
+    style = LabelStyle::Numbers;
     EXPECT_EQ(Reference(0xFF, 8, 0, SymbolClass::Offset), "(-16'1)");
     EXPECT_EQ(Reference(0x80, 8, 0, SymbolClass::Offset), "(-16'80)");
     EXPECT_EQ(Reference(0x7F, 8, 0, SymbolClass::Offset), "16'7F");
     EXPECT_EQ(Reference(0x05, 8, 0, SymbolClass::Offset), "16'5");
     EXPECT_EQ(Reference(0xC000, 16, KindTransfer, SymbolClass::Address), "16'C000");
     EXPECT_EQ(Reference(0xF0, 8, 0, SymbolClass::Immediate), "16'F0");
-    EXPECT_EQ(run.symbols.symbolCount, 0);
-    EXPECT_EQ(run.symbols.First(SymbolClass::Address), kNoEntry);
-}
-
-TEST_F(SymbolTableTest, UnknownClassIsFatal) {
-    try {
-        Reference(1, 8, 0, static_cast<SymbolClass>(5));
-        FAIL() << "no fatal error";
-    } catch (const FatalStop& stop) {
-        EXPECT_EQ(stop.Code(), kUnknownSymbolTable);
-        EXPECT_EQ(FatalMessage(run, stop.Code()), "Unknown symbol table");
-    }
+    EXPECT_EQ(table.SymbolCount(), 0);
+    EXPECT_EQ(table.First(SymbolClass::Address), kNoEntry);
 }
 
 TEST_F(SymbolTableTest, LabelLinesTakeTheFirstQualifyingEntryAndNeverGoBack) {
@@ -192,25 +183,28 @@ TEST_F(SymbolTableTest, LabelLinesTakeTheFirstQualifyingEntryAndNeverGoBack) {
     Reference(0x104, 16, KindTransfer, SymbolClass::Address, 0x20);
     // The entries of 16'100 begin the list, so the immediate went directly
     // after the first of them, in front of the transfer; it becomes a "T_".
-    for (int e = run.symbols.First(SymbolClass::Address); e != kNoEntry; e = run.symbols.Entry(e).next) {
-        if (run.symbols.Entry(e).kind == KindImmediate) run.symbols.Entry(e).marks |= MarkInImage;
+    for (int e = table.First(SymbolClass::Address); e != kNoEntry; e = table.Entry(e).next) {
+        if (table.Entry(e).kind == KindImmediate) table.Entry(e).marks |= MarkInImage;
     }
-    run.options.secondPass = true;
-    run.symbols.labelCursor = run.symbols.Head(SymbolClass::Address);
-    run.reader.currentAddress = 0x100;
-    EXPECT_TRUE(HasLabelAt(run, false));
-    WriteLabelLine(run, true);
-    run.reader.currentAddress = 0x102;
-    EXPECT_FALSE(HasLabelAt(run, true));
-    WriteLabelLine(run, true);
+    pass = Pass::Second;
+    LabelCursor cursor(table);
+    std::string lines;
+    const auto labelLine = [&](std::uint32_t address, LabelsFor labels) {
+        if (const std::optional<int> entry = cursor.AdvanceTo(address, labels)) {
+            const Label label = LabelOf(table.Entry(*entry), SymbolClass::Address, LabelStyle::Symbolic);
+            lines += std::string(label.prefix) + std::string(label.digits.View()) + ":\n";
+        }
+    };
+    EXPECT_TRUE(cursor.HasLabelAt(0x100, LabelsFor::Data));
+    labelLine(0x100, LabelsFor::Instructions);
+    EXPECT_FALSE(cursor.HasLabelAt(0x102, LabelsFor::Instructions));
+    labelLine(0x102, LabelsFor::Instructions);
     // A target created now in front of the cursor is never visited.
-    run.line.lineAddress = 0x30;
-    ReferenceSymbol(run, 0x101, 16, KindTransfer, 0, SymbolClass::Address);
-    run.reader.currentAddress = 0x104;
-    EXPECT_FALSE(HasLabelAt(run, false));
-    WriteLabelLine(run, false);
-    WriteLabelLine(run, true);
-    EXPECT_EQ(Output(), "T_100:\r\nA_104:\r\n");
+    Reference(0x101, 16, KindTransfer, SymbolClass::Address, 0x30);
+    EXPECT_FALSE(cursor.HasLabelAt(0x104, LabelsFor::Data));
+    labelLine(0x104, LabelsFor::Data);
+    labelLine(0x104, LabelsFor::Instructions);
+    EXPECT_EQ(lines, "T_100:\nA_104:\n");
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 // every byte exactly once at increasing addresses, counts are true.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <set>
 #include <string>
 
-#include "test_support.h"
+#include "decode_line.h"
 
 namespace vexa::disasm::testing {
 namespace {
@@ -50,7 +49,7 @@ TEST(WholeRun, RandomImagesListEveryByteOnce) {
         for (char& byte : image) byte = static_cast<char>(random());
         const int start = round % 5 == 0 ? 0x10000 - static_cast<int>(image.size()) : static_cast<int>(random() % 0x8000);
         const std::string input = std::string(answers[round % 3]) + std::to_string(start) + "\nN\nN\n";
-        const RunResult result = RunWhole("PROG PROG/L", image, input);
+        const RunResult result = RunImage("PROG PROG/L", image, input);
         ASSERT_EQ(result.status, 0) << result.console;
         CheckListing(result.output, image, start);
     }
@@ -65,7 +64,7 @@ TEST(WholeRun, RandomImagesWithAreasOrInDebuggerMode) {
         const int start = round % 4 == 0 ? 0x10000 - static_cast<int>(image.size()) : static_cast<int>(random() % 0x10000);
         const bool debugger = round % 5 == 0;
         const std::string input = "Z\n8\n" + std::to_string(start) + (debugger ? "\nY\n" : "\nN\nY\n");
-        const RunResult result = RunWhole("PROG PROG/L", image, input);
+        const RunResult result = RunImage("PROG PROG/L", image, input);
         // Deep nesting (more than 60 calls) or a wrapped image end the run with a fatal error.
         if (result.status != 0) {
             EXPECT_EQ(result.status, kExitFatal);
@@ -81,7 +80,7 @@ TEST(WholeRun, RandomImagesWithAreasOrInDebuggerMode) {
 }
 
 TEST(WholeRun, CountsAreNotCutTo16Bits) {
-    const RunResult result = RunWhole("PROG", std::string(65536, '\0'), "Z\n8\n\n\n\n");
+    const RunResult result = RunImage("PROG", std::string(65536, '\0'), "Z\n8\n\n\n\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.console.find("Lines/Symbols: 65536/1\n"), std::string::npos);
     EXPECT_NE(result.output.find("\r\nLines/Symbols: 65536/1\r\n"), std::string::npos);
@@ -90,19 +89,20 @@ TEST(WholeRun, CountsAreNotCutTo16Bits) {
 }
 
 TEST(WholeRun, EmptyImage) {
-    const RunResult result = RunWhole("PROG", "", "Z\n8\n\n\n\n");
+    const RunResult result = RunImage("PROG", "", "Z\n8\n\n\n\n");
     EXPECT_EQ(result.status, 0);
     const std::string tail = "\t.LOC\t16'0\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\t.END\r\nLines/Symbols: 0/1\r\n";
     EXPECT_EQ(result.output.substr(result.output.size() - tail.size()), tail);
 }
 
 TEST(WholeRun, TwoHundredFiftyNopsShowTwoStarsPerPass) {
-    const RunResult result = RunWhole("PROG", std::string(250, '\0'), "Z\n8\n\n\n\n");
+    const RunResult result = RunImage("PROG", std::string(250, '\0'), "Z\n8\n\n\n\n");
     EXPECT_NE(result.console.find("\n1st pass\n**\n\n2nd pass\n**\nLines/Symbols: 250/1\n"), std::string::npos)
         << result.console;
 }
 
-TEST(WholeRun, LargeImageIsFast) {
+// Its time is measured by the bench.
+TEST(WholeRun, LargeImageListingHoldsEveryByte) {
     // 64 KiB of jumps, calls and loads: tens of thousands of references.
     std::mt19937 random(5);
     const std::uint8_t opcodes[] = {0xC3, 0xCD, 0xC2, 0x21, 0x32, 0x18, 0x10, 0xDD, 0x3E, 0xC9};
@@ -113,12 +113,9 @@ TEST(WholeRun, LargeImageIsFast) {
         image += static_cast<char>(random());
     }
     image.resize(65536);
-    const auto begin = std::chrono::steady_clock::now();
-    const RunResult result = RunWhole("PROG PROG/L", image, "Z\n8\n\n\n\n");
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
-    EXPECT_EQ(result.status, 0);
-    std::cout << "64 KiB listing run: " << elapsed.count() << " ms\n";
-    EXPECT_LT(elapsed.count(), 3000);
+    const RunResult result = RunImage("PROG PROG/L", image, "Z\n8\n\n\n\n");
+    ASSERT_EQ(result.status, 0) << result.console;
+    CheckListing(result.output, image, 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Images and command lines that no user should feed the disassembler, and
 // standard input that ends at each question: every run ends with its message
 // and its documented status, never with a crash or an endless loop.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>

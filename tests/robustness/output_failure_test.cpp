@@ -2,6 +2,8 @@
 // close, a failed read, a console that cannot be written. Each ends the run
 // with a report and a non-zero status; a truncated output is never reported
 // as success.
+#include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,12 +121,7 @@ int RunOnConsole(const Workload& setup, std::ostream& out) {
     files.AddFile(setup.inputName, setup.input);
     std::istringstream in;
     Console console(in, out);
-    switch (setup.program) {
-        case Program::Disassembler: return disasm::RunDisassembler(setup.arguments, console, files);
-        case Program::Zilog: return zilog::RunZilogTranslator(setup.arguments, console, files);
-        case Program::Dialect: return RunDialectTranslator(setup.arguments, console, files);
-    }
-    return -1;
+    return RunFunctionOf(setup.program)(setup.arguments, console, files);
 }
 
 TEST(OutputFailure, AConsoleThatCannotBeWrittenEndsTheRun) {

@@ -2,6 +2,8 @@
 // input that ends at each prompt, through both translators: every source is
 // translated line by line without a crash; every name problem ends with its
 // message and the documented status.
+#include <gtest/gtest.h>
+
 #include <stdlib.h>
 
 #include <filesystem>

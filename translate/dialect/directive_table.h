@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "translate/dialect/word_lookup.h"
+#include "translate/frame/word_table.h"
 
 namespace vexa::dialect {
 
@@ -70,6 +70,6 @@ constexpr DirectiveRow directiveTable[] = {
     {"WW", "16.16", DirectiveRule::DataList},
 };
 static_assert(std::size(directiveTable) == 37);
-static_assert(SortedByLoadWord(directiveTable));
+static_assert(SortedBy<&DirectiveRow::loadWord>(directiveTable));
 
 }  // namespace vexa::dialect

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "translate/dialect/word_lookup.h"
+#include "translate/frame/word_table.h"
 
 namespace vexa::dialect {
 
@@ -74,6 +74,6 @@ constexpr MnemonicRow mnemonicTable[] = {
     {"ZRRC", "", OperandRule::RestUnchanged},
 };
 static_assert(std::size(mnemonicTable) == 41);
-static_assert(SortedByLoadWord(mnemonicTable));
+static_assert(SortedBy<&MnemonicRow::loadWord>(mnemonicTable));
 
 }  // namespace vexa::dialect

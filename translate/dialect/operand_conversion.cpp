@@ -1,9 +1,12 @@
+// The LOAD dialect conversions: one scan over an expression by its rules.
 #include "translate/dialect/operand_conversion.h"
 
 #include <algorithm>
 
 #include "translate/dialect/operand_tables.h"
-#include "translate/dialect/word_lookup.h"
+#include "translate/frame/characters.h"
+#include "translate/frame/vexa_notation.h"
+#include "translate/frame/word_table.h"
 
 namespace vexa::dialect {
 
@@ -12,10 +15,8 @@ namespace {
 constexpr char kQuote = '\'';
 constexpr char kDoubleQuote = '"';
 
-bool IsDigitCharacter(char ch) { return ch >= '0' && ch <= '9'; }
-
 bool IsNameCharacter(char ch) {
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || IsDigitCharacter(ch) || ch == '?' ||
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || IsDecimalDigit(ch) || ch == '?' ||
            ch == '_';
 }
 
@@ -26,7 +27,7 @@ bool Matches(const ExpressionRule& rule, const LineText& text, int p) {
     const char c = text.At(p);
     switch (rule.match) {
         case ExpressionMatch::DigitRun:
-            return IsDigitCharacter(c);
+            return IsDecimalDigit(c);
         case ExpressionMatch::BaseMark:
             return rule.characters.find(c) != std::string_view::npos && CharacterAt(text, p + 1) == kQuote;
         case ExpressionMatch::CharacterConstant:
@@ -42,7 +43,7 @@ int Apply(const ExpressionRule& rule, LineText& text, int p) {
     switch (rule.match) {
         case ExpressionMatch::DigitRun: {
             int after = p;
-            while (IsDigitCharacter(CharacterAt(text, after))) ++after;
+            while (IsDecimalDigit(CharacterAt(text, after))) ++after;
             const char next = CharacterAt(text, after);
             if (next == '.') {
                 // A decimal number: the prefix in front, the full stop dropped;
@@ -95,7 +96,7 @@ void ConvertExpression(LineText& text) {
 
 void ConvertOperand(LineText& text) {
     if (text.Empty()) return;
-    if (std::binary_search(std::begin(registerNames), std::end(registerNames), text.View(), WordBefore)) return;
+    if (IsPlainRegister(text.View())) return;
     if (text.Length() >= 4) {
         const std::string_view head = text.View().substr(0, 4);
         for (const RegisterFormRow& row : registerForms) {
@@ -113,7 +114,8 @@ void ConvertOperand(LineText& text) {
     if (text.Length() >= 2 && (first == '#' || first == '$')) {
         LineText rest(text.View().substr(1));
         ConvertExpression(rest);
-        text.Assign(std::string_view(&first, 1));
+        text.Clear();
+        text.Append(first);
         text.Append(rest.View());
         return;
     }
@@ -121,7 +123,7 @@ void ConvertOperand(LineText& text) {
 }
 
 void ConvertCondition(LineText& text) {
-    if (const WordRow* row = FindWord(conditionTable, text.View())) text.Assign(row->moveWord);
+    if (const WordRow* row = FindWord<&WordRow::loadWord>(conditionTable, text.View())) text.Assign(row->moveWord);
 }
 
 }  // namespace vexa::dialect

@@ -1,11 +1,10 @@
 // The vocabulary of operand conversion: one row per line.
 #pragma once
 
-#include <algorithm>
 #include <iterator>
 #include <string_view>
 
-#include "translate/dialect/word_lookup.h"
+#include "translate/frame/word_table.h"
 
 namespace vexa::dialect {
 
@@ -39,13 +38,6 @@ constexpr ExpressionRule expressionRules[] = {
 };
 static_assert(std::size(expressionRules) == 10);
 
-// Registers that pass unchanged as whole operands (sorted).
-constexpr std::string_view registerNames[] = {
-    "A", "AF", "B", "BC", "C", "D", "DE", "E", "H", "HL", "I", "IX", "IY", "L", "R", "SP",
-};
-static_assert(std::size(registerNames) == 16);
-static_assert(std::is_sorted(std::begin(registerNames), std::end(registerNames)));
-
 // The four characters that open a register form, and what they become.
 struct RegisterFormRow {
     std::string_view loadForm;
@@ -75,6 +67,6 @@ constexpr WordRow conditionTable[] = {
     {"SS", "MI"},
 };
 static_assert(std::size(conditionTable) == 2);
-static_assert(SortedByLoadWord(conditionTable));
+static_assert(SortedBy<&WordRow::loadWord>(conditionTable));
 
 }  // namespace vexa::dialect

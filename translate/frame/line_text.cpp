@@ -13,8 +13,12 @@ void LineText::Insert(int position, std::string_view text) {
 }
 
 void LineText::Replace(int position, int count, std::string_view text) {
-    Delete(position, count);
-    Insert(position, text);
+    // One move of the tail where a span is there to replace.
+    if (position >= 1 && position <= Length() && count > 0) {
+        text_.replace(Index(position), Index(std::min(count, Length() - position + 1) + 1), text);
+    } else {
+        Insert(position, text);
+    }
 }
 
 }  // namespace vexa

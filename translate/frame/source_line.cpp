@@ -1,31 +1,9 @@
+// The scanner's reading loops and its edits of the line.
 #include "source_line.h"
 
 #include <algorithm>
 
 namespace vexa {
-
-namespace {
-
-
-bool IsLetter(char upper) { return upper >= 'A' && upper <= 'Z'; }
-bool IsDecimalDigit(char ch) { return ch >= '0' && ch <= '9'; }
-bool IsNamePart(char upper) { return IsLetter(upper) || IsDecimalDigit(upper) || upper == '?' || upper == '_'; }
-
-}  // namespace
-
-void ConsoleLog::EnsureConsoleLineStart() {
-    if (!consoleAtLineStart) console.Write('\n');
-    consoleAtLineStart = true;
-}
-
-void AppendMarker(std::string& out, std::string_view line, int column, int number) {
-    for (int position = 1; position < column; ++position) {
-        const char ch = position <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(position - 1)] : ' ';
-        out.push_back(IsBlankCharacter(ch) ? ch : ' ');
-    }
-    out.append("^ ");
-    out.append(std::to_string(number));
-}
 
 SourceLine::SourceLine(const ScannerOptions& options, ConsoleLog& log) : options_(options), log_(log) { Load({}); }
 
@@ -39,13 +17,12 @@ void SourceLine::Load(std::string_view line) {
 void SourceLine::SetCursor(int position) { cursor_ = std::clamp(position, 1, text_.Length()); }
 
 bool SourceLine::IsNameStart(char upper) const {
-    return IsLetter(upper) || ((options_.extendedNames || marksBeginNames) && (upper == '?' || upper == '_'));
+    return IsLetter(upper) || ((options_.extendedNames || options_.marksBeginNames) && (upper == '?' || upper == '_'));
 }
 
-void SourceLine::ReadName() {
-    numericLocalName = false;
-    nameStart = cursor_;
-    name.Clear();
+ScannedName SourceLine::ReadName() {
+    ScannedName name;
+    name.start = cursor_;
     char ch = ToUpperCharacter(Current());
     if (!AtEndMark() && IsNameStart(ch)) {
         // A name longer than the name capacity is cut, but the cursor moves
@@ -60,15 +37,16 @@ void SourceLine::ReadName() {
         if (At(cursor_ + 1) == '$') {
             name.Append(ch);
             cursor_ += 1;
-            numericLocalName = true;
+            name.numericLocal = true;
         } else if (IsDecimalDigit(At(cursor_ + 1)) && At(cursor_ + 2) == '$') {
             name.Append(ch);
             name.Append(At(cursor_ + 1));
             cursor_ += 2;
-            numericLocalName = true;
+            name.numericLocal = true;
         }
     }
-    nameEnd = cursor_;
+    name.end = cursor_;
+    return name;
 }
 
 bool SourceLine::StepOverQuoted() {
@@ -98,22 +76,23 @@ bool SourceLine::BlanksJoinOperator(int start) const {
     return IsBinaryOperator(At(before)) || IsBinaryOperator(At(after));
 }
 
-void SourceLine::ReadOperand() {
+LineText SourceLine::ReadOperand(BlankInOperand blank) {
     const int start = cursor_;
+    const bool blankEnds = BlankEndsOperand(blank);
     while (!IsStatementEnd() && !IsComma()) {
         if (IsQuote(Current())) {
             if (!StepOverQuoted()) {
                 if (options_.singleCharacterQuotes) ReportError(kUnterminatedConstant);
                 break;
             }
-        } else if (IsBlank() && BlankEndsOperand()) {
-            if (!blanksJoinOperators || !BlanksJoinOperator(start)) break;
+        } else if (IsBlank() && blankEnds) {
+            if (!options_.blanksJoinOperators || !BlanksJoinOperator(start)) break;
             while (IsBlank()) ++cursor_;
         } else {
             ++cursor_;
         }
     }
-    operand.Assign(text_.View().substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(cursor_ - start)));
+    LineText operand(text_.View().substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(cursor_ - start)));
     // Upper case, except the character right after each quote.
     for (int position = 1; position <= operand.Length(); ++position) {
         const char ch = operand.At(position);
@@ -123,6 +102,14 @@ void SourceLine::ReadOperand() {
             operand.SetAt(position, ToUpperCharacter(ch));
         }
     }
+    return operand;
+}
+
+void SourceLine::RewriteOperand(void (*convert)(LineText&), BlankInOperand blank) {
+    const int start = cursor_;
+    LineText operand = ReadOperand(blank);
+    convert(operand);
+    ReplaceSpan(start, operand.View());
 }
 
 bool SourceLine::SkipSeparator() {
@@ -165,8 +152,8 @@ int LengthOf(std::string_view text) { return static_cast<int>(text.size()); }
 
 }  // namespace
 
-void SourceLine::ReplaceName(int count, std::string_view replacement) {
-    Splice(text_, nameStart, count, replacement);
+void SourceLine::ReplaceAt(int position, int count, std::string_view replacement) {
+    Splice(text_, position, count, replacement);
     SetCursor(cursor_ + LengthOf(replacement) - count);
 }
 
@@ -196,13 +183,7 @@ void SourceLine::ReportError(int number) {
     errorText_.Assign(Statement());
     errorColumn_ = cursor_;
     errorNumber_ = number;
-    ++log_.errorCount;
-    log_.EnsureConsoleLineStart();
-    display_.assign(errorText_.View());
-    display_.push_back('\n');
-    AppendMarker(display_, errorText_.View(), errorColumn_, errorNumber_);
-    display_.push_back('\n');
-    log_.console.Write(display_);
+    log_.ShowError(errorText_.View(), errorColumn_, errorNumber_);
 }
 
 }  // namespace vexa

@@ -1,29 +1,26 @@
 // The source line scanner shared by both translators: the line being
-// translated with its cursor and first error, the small scanner operations
-// that every translation step is built from, and the error display.
+// translated with its cursor and first error, and the small scanner
+// operations that every translation step is built from. What the scanner
+// reads it returns (a ScannedName, an operand text); it keeps no result of
+// its own.
 //
 // A line is translated in place. The driver loads it and appends the end mark
 // (a carriage return) as its last character; every scanning loop stops at the
-// end mark, and every edit keeps it last: an insertion that would pass 255
-// characters loses the characters in front of the end mark, never the mark
-// itself, and the cursor never passes it.
+// end mark, and every edit keeps it last and the cursor never passes it.
 #pragma once
 
-#include <string>
+#include <array>
 #include <string_view>
 
-#include "common/bounded_text.h"
-#include "common/console.h"
+#include "characters.h"
+#include "console_log.h"
 #include "line_text.h"
 
 namespace vexa {
 
-// A blank is a space or a horizontal tab.
-constexpr bool IsBlankCharacter(char ch) { return ch == ' ' || ch == '\t'; }
-constexpr char ToUpperCharacter(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
 // The few points where the scanners of the two translators differ; each
-// program passes its own choice.
+// program passes its own choice, and the Zilog translator switches the last
+// three on for its extended notation.
 struct ScannerOptions {
     // Names may also begin with "?" or "_", and one or two digits standing
     // before a dollar sign are read as a numeric local label.
@@ -31,25 +28,51 @@ struct ScannerOptions {
     // A quote carries exactly one character and no closing quote is looked
     // for; a quote right before the end mark is error 2 also in ReadOperand.
     bool singleCharacterQuotes = false;
-    // A blank always ends an operand, whatever blankEndsOperand says.
+    // A blank always ends an operand, whatever the reader asks for.
     bool blankAlwaysEndsOperand = false;
+    // Blanks next to a binary operator belong to the operand even where a
+    // blank ends it ("X + 1" is one operand, "1 2" two).
+    bool blanksJoinOperators = false;
+    // A double quote opens a quoted character as a quote does.
+    bool doubleQuotes = false;
+    // "?" and "_" may begin a name, as a letter does.
+    bool marksBeginNames = false;
 };
 
-// What the error display shares with the driver's progress display.
-struct ConsoleLog {
-    explicit ConsoleLog(Console& console) : console(console) {}
+// Whether a blank ends the operand being read or belongs to it (an operand
+// that may hold blanks: a definition's value, the items of some lists).
+enum class BlankInOperand { Ends, Belongs };
 
-    // Ends an open row of progress stars with a newline.
-    void EnsureConsoleLineStart();
+// A name as read: upper case, cut to the capacity (the cursor passed all of
+// it), and where it stands in the line.
+struct ScannedName {
+    static constexpr int kCapacity = 32;
 
-    Console& console;
-    long long errorCount = 0;
-    bool consoleAtLineStart = true;
+    std::string_view View() const { return {chars.data(), static_cast<std::size_t>(length)}; }
+    bool Empty() const { return length == 0; }
+    bool operator==(std::string_view word) const { return View() == word; }
+    void Append(char ch) {
+        if (length < kCapacity) chars[static_cast<std::size_t>(length++)] = ch;
+    }
+    // The same name after `count` characters were inserted in front of it.
+    ScannedName MovedBy(int count) const {
+        ScannedName moved = *this;
+        moved.start += count;
+        moved.end += count;
+        return moved;
+    }
+
+    std::array<char, kCapacity> chars{};
+    int length = 0;
+    int start = 1;  // position of its first character
+    int end = 1;    // position just after it (where the cursor stopped)
+    // "1$" or "12$": the digits, with the cursor left on the "$".
+    bool numericLocal = false;
 };
 
 class SourceLine {
 public:
-    static constexpr int kNameCapacity = 32;
+    static constexpr int kNameCapacity = ScannedName::kCapacity;
     static constexpr char kEndMark = '\r';
 
     // Scanner errors.
@@ -61,6 +84,9 @@ public:
     // Loads a new line, whole, and the end mark; the cursor goes to 1 and the
     // line has no error yet.
     void Load(std::string_view line);
+
+    const ScannerOptions& Options() const { return options_; }
+    void SetOptions(const ScannerOptions& options) { options_ = options; }
 
     // ---- the line and the cursor ----
     const LineText& Text() const { return text_; }
@@ -81,7 +107,9 @@ public:
     bool IsBlank() const { return IsBlankCharacter(Current()); }
     bool IsStatementEnd() const { return AtEndMark() || Current() == ';'; }
     bool IsComma() const { return Current() == ','; }
-    bool IsDigit() const { return !AtEndMark() && Current() >= '0' && Current() <= '9'; }
+    bool IsDigit() const { return !AtEndMark() && IsDecimalDigit(Current()); }
+    // Whether a quote character opens a quoted character here.
+    bool IsQuote(char ch) const { return ch == '\'' || (options_.doubleQuotes && ch == '"'); }
     void SkipBlanks() {
         while (IsBlank()) ++cursor_;
     }
@@ -90,21 +118,28 @@ public:
         ++cursor_;
         return true;
     }
-    void ReadName();
-    void ReadOperand();
+    // The name at the cursor (empty when none begins there); the cursor
+    // moves past it.
+    ScannedName ReadName();
+    // The operand at the cursor, upper case except the character after each
+    // quote; the cursor moves past it.
+    LineText ReadOperand(BlankInOperand blank = BlankInOperand::Ends);
+    // Reads the operand at the cursor, converts it and puts it back in place
+    // of what was read.
+    void RewriteOperand(void (*convert)(LineText&), BlankInOperand blank = BlankInOperand::Ends);
     bool SkipSeparator();
     void SkipToStatementEnd();
     // If the current character is no blank, error 45; then SkipBlanks.
     void RequireBlank();
 
     // ---- edits (the end mark stays last, the cursor never passes it) ----
-    // Deletes n characters at nameStart and inserts t there; the cursor moves
-    // by the change in length. nameStart and nameEnd stay.
-    void ReplaceName(int count, std::string_view replacement);
-    // Replaces the characters from p up to the cursor by t; the cursor goes
-    // just after t.
+    // Replaces `count` characters at a position (a word read before the
+    // cursor); the cursor moves on by the change in length.
+    void ReplaceAt(int position, int count, std::string_view replacement);
+    // Replaces the characters from a position up to the cursor; the cursor
+    // goes just after the replacement.
     void ReplaceSpan(int position, std::string_view replacement);
-    // Inserts t in front of a position; a cursor at or after it moves on by
+    // Inserts in front of a position; a cursor at or after it moves on by
     // the characters inserted.
     void InsertText(int position, std::string_view insertion);
     // Deletes characters in front of the end mark; a cursor behind them moves
@@ -114,35 +149,18 @@ public:
     void SetChar(int position, char ch);
 
     // ---- errors ----
-    // Records and shows the first error of the line; later ones are ignored.
+    // Records and shows the first error of the line, at the cursor; later
+    // ones are ignored.
     void ReportError(int number);
     int ErrorColumn() const { return errorColumn_; }
     int ErrorNumber() const { return errorNumber_; }
     const LineText& ErrorText() const { return errorText_; }
     bool HasError() const { return errorColumn_ > 0; }
 
-    const ScannerOptions& Options() const { return options_; }
-
-    // Scratch values of the scanner, kept until the next ReadName/ReadOperand.
-    BoundedText name{kNameCapacity};
-    int nameStart = 1;
-    int nameEnd = 1;
-    bool numericLocalName = false;
-    LineText operand;
-    // When set, a blank also ends an operand; steps that read operands which
-    // may hold blanks clear it while they read them.
-    bool blankEndsOperand = true;
-    // When set, blanks next to a binary operator belong to the operand even
-    // where a blank ends it ("X + 1" is one operand, "1 2" two).
-    bool blanksJoinOperators = false;
-    // When set, a double quote opens a quoted character as a quote does.
-    bool doubleQuotes = false;
-    // When set, "?" and "_" may begin a name, as a letter does.
-    bool marksBeginNames = false;
-
 private:
-    bool BlankEndsOperand() const { return blankEndsOperand || options_.blankAlwaysEndsOperand; }
-    bool IsQuote(char ch) const { return ch == '\'' || (doubleQuotes && ch == '"'); }
+    bool BlankEndsOperand(BlankInOperand blank) const {
+        return blank == BlankInOperand::Ends || options_.blankAlwaysEndsOperand;
+    }
     // Whether the blanks at the cursor stand next to a binary operator, in
     // an operand that began at `start`.
     bool BlanksJoinOperator(int start) const;
@@ -158,12 +176,6 @@ private:
     int errorColumn_ = 0;
     int errorNumber_ = 0;
     LineText errorText_;
-    std::string display_;
 };
-
-
-// The marker line under an erroneous line: the line's own tabs and spaces up
-// to the column, spaces for every other character, then "^ " and the number.
-void AppendMarker(std::string& out, std::string_view line, int column, int number);
 
 }  // namespace vexa

@@ -162,7 +162,6 @@ void TranslateLines(TranslationContext& context, LineTranslator& translator) {
     TranslationRun& run = context.run;
     SourceLine& line = context.line;
     Console& console = context.log.console;
-    line.blankEndsOperand = true;
     translator.HeaderStep(context);
 
     std::string raw;

@@ -12,6 +12,7 @@
 #include "common/console.h"
 #include "common/file_system.h"
 #include "common/text_file.h"
+#include "console_log.h"
 #include "source_line.h"
 
 namespace vexa {

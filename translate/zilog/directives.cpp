@@ -1,8 +1,7 @@
 // Directive rules of Zilog statements: data lists, texts and the end.
-#include <string>
+#include "directives.h"
 
-#include "operands.h"
-#include "statements.h"
+#include <string>
 
 namespace vexa::zilog {
 
@@ -10,66 +9,41 @@ namespace {
 
 constexpr char kQuote = '\'';
 constexpr char kDoubleQuote = '"';
-constexpr std::string_view kEndListLine = "\t.ENDLIST";
 constexpr std::string_view kByteListStart = "\t.8\t";
 
 // A quote at the cursor that opens a text rather than a one-character
 // constant.
 bool AtQuotedText(const SourceLine& line) {
     const char quote = line.Current();
-    const bool opens = quote == kQuote || (line.doubleQuotes && quote == kDoubleQuote);
-    return opens && line.At(line.Cursor() + 1) != SourceLine::kEndMark && line.At(line.Cursor() + 2) != quote;
+    return line.IsQuote(quote) && line.At(line.Cursor() + 1) != SourceLine::kEndMark && line.At(line.Cursor() + 2) != quote;
 }
 
 }  // namespace
 
-void TranslateExpressionList(SourceLine& line, Notation notation) {
-    for (;;) {
-        const int start = line.Cursor();
-        const LineText item = ReadTranslatedExpression(line, notation);
-        line.ReplaceSpan(start, item.View());
-        line.SkipBlanks();
-        if (line.IsStatementEnd()) return;
-        // Items separated by blanks only get a comma in front of the next.
-        if (line.IsComma()) {
-            line.Advance();
-        } else {
-            line.InsertText(line.Cursor(), ",");
-        }
-        line.SkipBlanks();
-    }
+void TranslateExpressionList(SourceLine& line, Notation notation, BlankInOperand blank) {
+    const auto rewriteItem = [notation, blank](SourceLine& itemLine) {
+        const int start = itemLine.Cursor();
+        const LineText item = ReadConvertedExpression(itemLine, notation, blank);
+        itemLine.ReplaceSpan(start, item.View());
+    };
+    TranslateItemList(line, rewriteItem, TrailingComma::Kept);
 }
 
-void TranslateString(SourceLine& line) {
-    if (line.AtEndMark()) return;
-    const char delimiter = line.Current();
-    line.SetChar(line.Cursor(), kDoubleQuote);
-    line.Advance();
-    while (!line.AtEndMark() && line.Current() != delimiter) {
-        // A double quote inside the text stands doubled.
-        if (line.Current() == kDoubleQuote) line.InsertText(line.Cursor(), "\"");
-        line.Advance();
-    }
-    if (line.AtEndMark()) return;  // unterminated: runs to the end of the line
-    line.SetChar(line.Cursor(), kDoubleQuote);
-    line.Advance();
-}
+void TranslateString(SourceLine& line) { TranslateDelimitedString(line, DoubleQuotedString::Translated); }
 
-// The word is ".8" already. Items are expressions or quoted texts; a text
-// goes out as an ".ASCII" line of its own, the expressions around it as ".8"
-// lines. When blanks separate items, they separate them as a comma does
-// (a comma is inserted between expressions); otherwise an item may hold
-// blanks.
-void TranslateByteList(TranslationContext& context, ZilogState& state, bool blanksSeparate) {
+// Items are expressions or quoted texts. When blanks separate items, they
+// separate them as a comma does (a comma is inserted between expressions);
+// otherwise an item may hold blanks.
+void TranslateByteList(TranslationContext& context, ZilogState& state, BlankInOperand blank) {
     SourceLine& line = context.line;
     const Notation notation = state.notation;
-    line.blankEndsOperand = blanksSeparate;
+    const bool blanksSeparate = blank == BlankInOperand::Ends;
     int itemsEnd = line.Cursor();  // where the items converted so far end
     bool pending = false;          // items converted but not yet written
     for (;;) {
         if (!AtQuotedText(line)) {
             const int start = line.Cursor();
-            const LineText item = ReadTranslatedExpression(line, notation);
+            const LineText item = ReadConvertedExpression(line, notation, blank);
             line.ReplaceSpan(start, item.View());
             itemsEnd = line.Cursor();
             pending = true;
@@ -118,10 +92,9 @@ void TranslateByteList(TranslationContext& context, ZilogState& state, bool blan
         }
         line.ReplaceSpan(itemsEnd, "");
     }
-    line.blankEndsOperand = true;
 }
 
-void TranslateBlockOrFill(SourceLine& line, Notation notation) {
+void TranslateBlockOrFill(SourceLine& line, Notation notation, int word) {
     TranslateExpressionOperand(line, notation);
     const int afterCount = line.Cursor();
     if (!line.SkipSeparator()) {
@@ -130,7 +103,7 @@ void TranslateBlockOrFill(SourceLine& line, Notation notation) {
     }
     // A fill value: the block is filled with it.
     constexpr std::string_view block = ".BLK.8";
-    line.ReplaceName(static_cast<int>(block.size()), ".FILL.8");
+    line.ReplaceAt(word, static_cast<int>(block.size()), ".FILL.8");
     TranslateExpressionOperand(line, notation);
 }
 
@@ -151,20 +124,10 @@ void TranslateIncludeFile(SourceLine& line) {
 }
 
 void TranslateEnd(TranslationContext& context, ZilogState& state) {
-    SourceLine& line = context.line;
     const Notation notation = state.notation;
-    if (state.listingOpen) context.WriteOutputLine(kEndListLine);
-    if (line.IsStatementEnd()) return;
-    // The start address goes out on a line of its own.
-    const int start = line.Cursor();
-    line.blankEndsOperand = false;
-    const LineText address = ReadTranslatedExpression(line, notation);
-    line.blankEndsOperand = true;
-    LineText startLine;
-    startLine.Append("\t.START\t");
-    startLine.Append(address.View());
-    context.WriteOutputLine(startLine.View());
-    line.ReplaceSpan(start, "");
+    MoveStartAddressOut(context, state.listing, [notation](SourceLine& line) {
+        return ReadConvertedExpression(line, notation, BlankInOperand::Belongs);
+    });
 }
 
 }  // namespace vexa::zilog

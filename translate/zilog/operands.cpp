@@ -1,11 +1,14 @@
+// The Zilog conversions: one scan over an expression, left to right, with
+// the rows of its vocabulary.
 #include "operands.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string_view>
 
-#include "common/word_order.h"
-#include "translate/frame/source_line.h"
+#include "translate/frame/characters.h"
+#include "translate/frame/vexa_notation.h"
+#include "translate/frame/word_table.h"
 
 namespace vexa::zilog {
 
@@ -55,15 +58,7 @@ constexpr WordRow conditionTable[] = {
     {"Z", "EQ"},
 };
 static_assert(std::size(conditionTable) == 6);
-static_assert(std::is_sorted(std::begin(conditionTable), std::end(conditionTable),
-                             [](const WordRow& a, const WordRow& b) { return a.zilog < b.zilog; }));
-
-// Operand names that stay as written. Sorted.
-constexpr std::string_view registerTable[] = {
-    "A", "AF", "B", "BC", "C", "D", "DE", "E", "H", "HL", "I", "IX", "IY", "L", "R", "SP",
-};
-static_assert(std::size(registerTable) == 16);
-static_assert(std::is_sorted(std::begin(registerTable), std::end(registerTable)));
+static_assert(SortedBy<&WordRow::zilog>(conditionTable));
 
 // Register-indirect operands and what they become.
 constexpr WordRow indirectTable[] = {
@@ -78,8 +73,7 @@ static_assert(std::size(indirectTable) == 5);
 constexpr char kQuote = '\'';
 constexpr char kDoubleQuote = '"';
 
-bool IsDecimal(char ch) { return ch >= '0' && ch <= '9'; }
-bool IsHexadecimal(char ch) { return IsDecimal(ch) || (ch >= 'A' && ch <= 'F'); }
+bool IsHexadecimal(char ch) { return IsDecimalDigit(ch) || (ch >= 'A' && ch <= 'F'); }
 bool IsOctal(char ch) { return ch >= '0' && ch <= '7'; }
 bool IsBinary(char ch) { return ch == '0' || ch == '1'; }
 
@@ -95,19 +89,12 @@ struct RadixLetterRow {
 constexpr RadixLetterRow radixLetterTable[] = {
     {'H', "16'", IsHexadecimal},
     {'X', "16'", IsHexadecimal},
-    {'D', "10'", IsDecimal},
+    {'D', "10'", IsDecimalDigit},
     {'O', "8'", IsOctal},
     {'Q', "8'", IsOctal},
     {'B', "2'", IsBinary},
 };
 static_assert(std::size(radixLetterTable) == 6);
-
-template <typename Row, std::size_t N>
-const Row* FindSorted(const Row (&table)[N], std::string_view word) {
-    const Row* row = std::lower_bound(std::begin(table), std::end(table), word,
-                                      [](const Row& r, std::string_view w) { return WordBefore(r.zilog, w); });
-    return row != std::end(table) && row->zilog == word ? row : nullptr;
-}
 
 int LengthOf(std::string_view text) { return static_cast<int>(text.size()); }
 
@@ -119,7 +106,7 @@ void Replace(LineText& text, int position, int count, std::string_view replaceme
 
 // A number starting at `start` (a decimal digit); returns where the scan
 // goes on.
-int TranslateNumber(LineText& text, int start) {
+int ConvertNumber(LineText& text, int start) {
     int neededRadix = 2;
     int position = start;
     for (;; ++position) {
@@ -171,7 +158,7 @@ int TranslateNumber(LineText& text, int start) {
 
 // A character constant at `position` (on its quote); returns where the scan
 // goes on.
-int TranslateCharacterConstant(LineText& text, int position) {
+int ConvertCharacterConstant(LineText& text, int position) {
     text.SetAt(position, kDoubleQuote);
     int closing = position + 2;
     if (text.At(position + 1) == kDoubleQuote) {
@@ -185,7 +172,7 @@ int TranslateCharacterConstant(LineText& text, int position) {
 
 // A letter-quote-digits number at `position` (on the letter); returns where
 // the scan goes on.
-int TranslateRadixLetter(LineText& text, int position) {
+int ConvertRadixLetter(LineText& text, int position) {
     const char letter = text.At(position);
     const char firstDigit = ToUpperCharacter(text.At(position + 2));
     for (const RadixLetterRow& row : radixLetterTable) {
@@ -212,18 +199,14 @@ bool IsParenthesised(const LineText& text) {
 // text = prefix followed by the expression `inner` converted, where `inner`
 // starts after the first `innerOffset` characters of the text; returns the
 // position of a fault in the text as given, 0 for none.
-int SetTranslated(LineText& text, std::string_view prefix, int innerOffset, std::string_view inner,
+int SetConverted(LineText& text, std::string_view prefix, int innerOffset, std::string_view inner,
                   Notation notation) {
     LineText expression(inner);
-    const int fault = TranslateExpression(expression, notation);
+    const int fault = ConvertExpression(expression, notation);
     text.Assign(prefix);
     text.Append(expression.View());
     return fault == 0 ? 0 : fault + innerOffset;
 }
-
-bool IsLetter(char ch) { return ch >= 'A' && ch <= 'Z'; }
-// The characters that the scanner takes into a name.
-bool IsNamePart(char ch) { return IsLetter(ch) || IsDecimal(ch) || ch == '?' || ch == '_'; }
 
 // Past the name that starts at `position`.
 int NameEnd(const LineText& text, int position) {
@@ -233,7 +216,7 @@ int NameEnd(const LineText& text, int position) {
 
 // "$" and the hexadecimal digits after it at `position`: "16'" and the
 // digits as written. Returns where the scan goes on.
-int TranslateDollarNumber(LineText& text, int position) {
+int ConvertDollarNumber(LineText& text, int position) {
     Replace(text, position, 1, "16'");
     position += 3;
     while (IsHexadecimal(text.At(position))) ++position;
@@ -286,7 +269,7 @@ int PrefixedNumberEnd(const LineText& text, int position, const PrefixNumberRow&
 // One form of the extended notation at `position`: returns where the scan
 // goes on, or 0 when none stands there and the Zilog rules apply.
 template <typename NoteFault>
-int TranslateExtendedForm(LineText& text, int position, const NoteFault& noteFault) {
+int ConvertExtendedForm(LineText& text, int position, const NoteFault& noteFault) {
     const char ch = text.At(position);
     for (const PrefixNumberRow& row : prefixNumberTable) {
         const int end = PrefixedNumberEnd(text, position, row);
@@ -335,7 +318,7 @@ const NameMarkRow* FindNameMark(char mark) {
     return nullptr;
 }
 
-int TranslateExpression(LineText& text, Notation notation) {
+int ConvertExpression(LineText& text, Notation notation) {
     const int originalLength = text.Length();
     int fault = 0;
     // Every edit lies in front of the scan, so the characters from the scan
@@ -347,14 +330,14 @@ int TranslateExpression(LineText& text, Notation notation) {
     while (position <= text.Length()) {
         const char ch = text.At(position);
         if (notation == Notation::Extended) {
-            const int next = TranslateExtendedForm(text, position, noteFault);
+            const int next = ConvertExtendedForm(text, position, noteFault);
             if (next > 0) {
                 position = next;
                 continue;
             }
         }
-        if (IsDecimal(ch)) {
-            position = TranslateNumber(text, position);
+        if (IsDecimalDigit(ch)) {
+            position = ConvertNumber(text, position);
             // A number that runs on into a name is no number of any radix.
             if (IsNamePart(text.At(position))) noteFault(position);
             continue;
@@ -363,7 +346,7 @@ int TranslateExpression(LineText& text, Notation notation) {
             // A quote that carries more than one character, or none, is a
             // text that no character constant stands for.
             if (text.At(position + 2) != kQuote) noteFault(position);
-            position = TranslateCharacterConstant(text, position);
+            position = ConvertCharacterConstant(text, position);
             continue;
         }
         // A name is a unit: its digits and letters are never taken for a
@@ -374,7 +357,7 @@ int TranslateExpression(LineText& text, Notation notation) {
             continue;
         }
         if (ch == '$' && IsHexadecimal(text.At(position + 1))) {
-            position = TranslateDollarNumber(text, position);
+            position = ConvertDollarNumber(text, position);
             if (IsNamePart(text.At(position))) noteFault(position);
             continue;
         }
@@ -400,7 +383,7 @@ int TranslateExpression(LineText& text, Notation notation) {
             continue;
         }
         if (text.At(position + 1) == kQuote) {
-            position = TranslateRadixLetter(text, position);
+            position = ConvertRadixLetter(text, position);
             continue;
         }
         ++position;
@@ -408,9 +391,9 @@ int TranslateExpression(LineText& text, Notation notation) {
     return fault;
 }
 
-int TranslateOperand(LineText& text, Notation notation) {
+int ConvertOperand(LineText& text, Notation notation) {
     if (text.Empty()) return 0;
-    if (std::binary_search(std::begin(registerTable), std::end(registerTable), text.View(), WordBefore)) return 0;
+    if (IsPlainRegister(text.View())) return 0;
     for (const WordRow& row : indirectTable) {
         if (text == row.zilog) {
             text.Assign(row.vexa);
@@ -418,24 +401,24 @@ int TranslateOperand(LineText& text, Notation notation) {
         }
     }
     const std::string_view view = text.View();
-    if (view.size() >= 4 && view.substr(0, 3) == "(IX"sv) return SetTranslated(text, "{IX}", 3, Inner(text, 3, 1), notation);
-    if (view.size() >= 4 && view.substr(0, 3) == "(IY"sv) return SetTranslated(text, "{IY}", 3, Inner(text, 3, 1), notation);
-    if (IsParenthesised(text)) return SetTranslated(text, "", 1, Inner(text, 1, 1), notation);
-    return SetTranslated(text, "#", 0, view, notation);
+    if (view.size() >= 4 && view.substr(0, 3) == "(IX"sv) return SetConverted(text, "{IX}", 3, Inner(text, 3, 1), notation);
+    if (view.size() >= 4 && view.substr(0, 3) == "(IY"sv) return SetConverted(text, "{IY}", 3, Inner(text, 3, 1), notation);
+    if (IsParenthesised(text)) return SetConverted(text, "", 1, Inner(text, 1, 1), notation);
+    return SetConverted(text, "#", 0, view, notation);
 }
 
-int TranslatePort(LineText& text, Notation notation) {
+int ConvertPort(LineText& text, Notation notation) {
     if (text.Empty()) return 0;
     if (text == "(C)") {
         text.Assign("${C}");
         return 0;
     }
-    if (IsParenthesised(text)) return SetTranslated(text, "$", 1, Inner(text, 1, 1), notation);
-    return TranslateExpression(text, notation);
+    if (IsParenthesised(text)) return SetConverted(text, "$", 1, Inner(text, 1, 1), notation);
+    return ConvertExpression(text, notation);
 }
 
-void TranslateCondition(LineText& text) {
-    if (const WordRow* row = FindSorted(conditionTable, text.View())) text.Assign(row->vexa);
+void ConvertCondition(LineText& text) {
+    if (const WordRow* row = FindWord<&WordRow::zilog>(conditionTable, text.View())) text.Assign(row->vexa);
 }
 
 }  // namespace vexa::zilog

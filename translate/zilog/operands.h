@@ -37,13 +37,13 @@ const NameMarkRow* FindNameMark(char mark);
 // Numbers with radix suffixes, radix letters or "$" in front, character
 // constants, operator characters, the dotted operator words and the
 // location counter; names stay as written.
-int TranslateExpression(LineText& text, Notation notation = Notation::Zilog);
+int ConvertExpression(LineText& text, Notation notation = Notation::Zilog);
 // An instruction operand: register, register indirect, indexed, direct
 // address or immediate value.
-int TranslateOperand(LineText& text, Notation notation = Notation::Zilog);
+int ConvertOperand(LineText& text, Notation notation = Notation::Zilog);
 // The port operand of an input or output instruction.
-int TranslatePort(LineText& text, Notation notation = Notation::Zilog);
+int ConvertPort(LineText& text, Notation notation = Notation::Zilog);
 // A condition code.
-void TranslateCondition(LineText& text);
+void ConvertCondition(LineText& text);
 
 }  // namespace vexa::zilog

@@ -3,11 +3,10 @@
 // comparison with the upper-cased word.
 #pragma once
 
-#include <algorithm>
 #include <iterator>
 #include <string_view>
 
-#include "common/word_order.h"
+#include "translate/frame/word_table.h"
 
 namespace vexa::zilog {
 
@@ -145,8 +144,7 @@ constexpr StatementRow statementTable[] = {
     {"XOR", "XOR", AccumulatorOperation, "A"},
 };
 static_assert(std::size(statementTable) == 89);
-static_assert(std::is_sorted(std::begin(statementTable), std::end(statementTable),
-                             [](const StatementRow& a, const StatementRow& b) { return a.zilog < b.zilog; }));
+static_assert(SortedBy<&StatementRow::zilog>(statementTable));
 
 // Words of today's assemblers, looked up before statementTable when the
 // extended notation is on. Sorted.
@@ -165,8 +163,7 @@ constexpr StatementRow extendedStatementTable[] = {
     {"REPT", "", Unsupported},
 };
 static_assert(std::size(extendedStatementTable) == 12);
-static_assert(std::is_sorted(std::begin(extendedStatementTable), std::end(extendedStatementTable),
-                             [](const StatementRow& a, const StatementRow& b) { return a.zilog < b.zilog; }));
+static_assert(SortedBy<&StatementRow::zilog>(extendedStatementTable));
 
 // Directive words that stand in column 1 without a colon (extended
 // notation) and are then no label. Sorted.
@@ -174,25 +171,16 @@ constexpr std::string_view columnOneDirectiveTable[] = {
     "ALIGN", "DB", "DEFB", "DEFM", "DEFS", "DEFW", "DS", "DW", "ELSE", "END", "ENDIF", "IF", "INCLUDE", "ORG",
 };
 static_assert(std::size(columnOneDirectiveTable) == 14);
-static_assert(std::is_sorted(std::begin(columnOneDirectiveTable), std::end(columnOneDirectiveTable)));
+static_assert(Sorted(columnOneDirectiveTable));
 
-template <std::size_t N>
-constexpr const StatementRow* FindRow(const StatementRow (&table)[N], std::string_view word) {
-    const StatementRow* row = std::lower_bound(std::begin(table), std::end(table), word,
-                                               [](const StatementRow& r, std::string_view w) { return WordBefore(r.zilog, w); });
-    return row != std::end(table) && row->zilog == word ? row : nullptr;
-}
-
-// The row of a word, or nothing.
+// The row of a word, or nothing; the extended notation's rows come first.
 constexpr const StatementRow* FindStatement(std::string_view word, bool extended = false) {
     if (extended) {
-        if (const StatementRow* row = FindRow(extendedStatementTable, word)) return row;
+        if (const StatementRow* row = FindWord<&StatementRow::zilog>(extendedStatementTable, word)) return row;
     }
-    return FindRow(statementTable, word);
+    return FindWord<&StatementRow::zilog>(statementTable, word);
 }
 
-constexpr bool IsColumnOneDirective(std::string_view word) {
-    return std::binary_search(std::begin(columnOneDirectiveTable), std::end(columnOneDirectiveTable), word, WordBefore);
-}
+constexpr bool IsColumnOneDirective(std::string_view word) { return HoldsWord(columnOneDirectiveTable, word); }
 
 }  // namespace vexa::zilog

@@ -1,6 +1,8 @@
+// The instruction rules of Zilog statements and the choice of rule by word.
 #include "statements.h"
 
-#include "operands.h"
+#include "directives.h"
+#include "operand_reading.h"
 #include "statement_table.h"
 
 namespace vexa::zilog {
@@ -9,7 +11,7 @@ namespace {
 
 using Text = LineText;
 
-// first + separator + second, cut to a line.
+// first + separator + second.
 Text Joined(std::string_view first, std::string_view separator, std::string_view second) {
     Text joined;
     joined.Append(first);
@@ -18,41 +20,32 @@ Text Joined(std::string_view first, std::string_view separator, std::string_view
     return joined;
 }
 
-// Reads the next operand and converts it as an instruction operand.
-Text ReadTranslatedOperand(SourceLine& line, Notation notation) {
-    const int start = line.Cursor();
-    line.ReadOperand();
-    Text operand = line.operand;
-    MarkUnfaithful(line, start, TranslateOperand(operand, notation));
-    return operand;
-}
-
 void TranslateSwappedPair(SourceLine& line, Notation notation) {
     const int start = line.Cursor();
-    const Text destination = ReadTranslatedOperand(line, notation);
+    const Text destination = ReadConvertedOperand(line, notation);
     line.SkipSeparator();
-    const Text source = ReadTranslatedOperand(line, notation);
+    const Text source = ReadConvertedOperand(line, notation);
     line.ReplaceSpan(start, Joined(source.View(), ",", destination.View()).View());
 }
 
 void TranslateAccumulatorOperation(SourceLine& line, Notation notation, std::string_view destination) {
     const int start = line.Cursor();
-    const Text source = ReadTranslatedOperand(line, notation);
+    const Text source = ReadConvertedOperand(line, notation);
     line.ReplaceSpan(start, Joined(source.View(), ",", destination).View());
 }
 
 void TranslateSingleOperand(SourceLine& line, Notation notation) {
     const int start = line.Cursor();
-    const Text operand = ReadTranslatedOperand(line, notation);
+    const Text operand = ReadConvertedOperand(line, notation);
     line.ReplaceSpan(start, operand.View());
 }
 
-void TranslateRotation(SourceLine& line, Notation notation) {
+void TranslateRotation(SourceLine& line, Notation notation, int word) {
     int start = line.Cursor();
-    const Text operand = ReadTranslatedOperand(line, notation);
+    const Text operand = ReadConvertedOperand(line, notation);
     if (operand == "A") {
         // The rotation of the accumulator alone is the "Z" form.
-        line.InsertText(line.nameStart, "Z");
+        line.InsertText(word, "Z");
         ++start;
     }
     line.ReplaceSpan(start, operand.View());
@@ -60,16 +53,15 @@ void TranslateRotation(SourceLine& line, Notation notation) {
 
 void TranslateBitOperation(SourceLine& line, Notation notation) {
     const int start = line.Cursor();
-    const Text bit = ReadTranslatedExpression(line, notation);
+    const Text bit = ReadConvertedExpression(line, notation);
     line.SkipSeparator();
-    const Text operand = ReadTranslatedOperand(line, notation);
+    const Text operand = ReadConvertedOperand(line, notation);
     line.ReplaceSpan(start, Joined(operand.View(), ":#", bit.View()).View());
 }
 
 void TranslateMultiply(SourceLine& line) {
     const int start = line.Cursor();
-    line.ReadOperand();
-    Text result = line.operand;
+    Text result = line.ReadOperand();
     if (result.Length() == 2) {
         const char pair[] = {result.At(1), ',', result.At(2), ','};
         result.Insert(1, std::string_view(pair, sizeof pair));
@@ -81,14 +73,12 @@ bool BeginsWithAF(const Text& operand) { return operand.View().substr(0, 2) == "
 
 void TranslateExchange(SourceLine& line, Notation notation) {
     const int start = line.Cursor();
-    line.ReadOperand();
-    Text first = line.operand;
-    if (!BeginsWithAF(first)) MarkUnfaithful(line, start, TranslateOperand(first, notation));
+    Text first = line.ReadOperand();
+    if (!BeginsWithAF(first)) MarkUnfaithful(line, start, ConvertOperand(first, notation));
     line.SkipSeparator();
     const int secondStart = line.Cursor();
-    line.ReadOperand();
-    Text second = line.operand;
-    if (!BeginsWithAF(second)) MarkUnfaithful(line, secondStart, TranslateOperand(second, notation));
+    Text second = line.ReadOperand();
+    if (!BeginsWithAF(second)) MarkUnfaithful(line, secondStart, ConvertOperand(second, notation));
     // The exchange of AF with its alternate (whose name carries a prime).
     if (first == "AF" || second == "AF") {
         line.ReplaceSpan(start, "AF");
@@ -97,49 +87,44 @@ void TranslateExchange(SourceLine& line, Notation notation) {
     }
 }
 
-// The mnemonic is "MOVE" already.
-void TranslateInput(SourceLine& line, Notation notation) {
+// The mnemonic is "MOVE" already, at `word`.
+void TranslateInput(SourceLine& line, Notation notation, int word) {
     const int start = line.Cursor();
-    line.ReadOperand();
-    Text first = line.operand;
+    Text first = line.ReadOperand();
     const int afterFirst = line.Cursor();
     line.SkipBlanks();
     if (line.IsStatementEnd()) {
         // A port alone: the flags are set, no register is loaded. The blanks
         // after the operand stay.
         line.SetCursor(afterFirst);
-        MarkUnfaithful(line, start, TranslatePort(first, notation));
-        line.ReplaceName(4, "TEST");
+        MarkUnfaithful(line, start, ConvertPort(first, notation));
+        line.ReplaceAt(word, 4, "TEST");
         line.ReplaceSpan(start, first.View());
         return;
     }
     line.SkipSeparator();
-    MarkUnfaithful(line, start, TranslateOperand(first, notation));
+    MarkUnfaithful(line, start, ConvertOperand(first, notation));
     const int portStart = line.Cursor();
-    line.ReadOperand();
-    Text port = line.operand;
-    MarkUnfaithful(line, portStart, TranslatePort(port, notation));
+    Text port = line.ReadOperand();
+    MarkUnfaithful(line, portStart, ConvertPort(port, notation));
     line.ReplaceSpan(start, Joined(port.View(), ",", first.View()).View());
 }
 
 void TranslateOutput(SourceLine& line, Notation notation) {
     const int start = line.Cursor();
-    line.ReadOperand();
-    Text port = line.operand;
-    MarkUnfaithful(line, start, TranslatePort(port, notation));
+    Text port = line.ReadOperand();
+    MarkUnfaithful(line, start, ConvertPort(port, notation));
     line.SkipSeparator();
-    const Text value = ReadTranslatedOperand(line, notation);
+    const Text value = ReadConvertedOperand(line, notation);
     line.ReplaceSpan(start, Joined(value.View(), ",", port.View()).View());
 }
 
-// The rewritten span starts right after the mnemonic, so the blanks after it
-// become the one tab in front of the target.
-void TranslateJumpOrCall(SourceLine& line, Notation notation, std::string_view prefix) {
-    const int start = line.nameEnd;
+// The rewritten span starts right after the mnemonic (`wordEnd`), so the
+// blanks after it become the one tab in front of the target.
+void TranslateJumpOrCall(SourceLine& line, Notation notation, std::string_view prefix, int wordEnd) {
     line.SkipSeparator();
     int targetStart = line.Cursor();
-    line.ReadOperand();
-    Text target = line.operand;
+    Text target = line.ReadOperand();
     Text condition;
     const int afterFirst = line.Cursor();
     line.SkipBlanks();
@@ -149,116 +134,86 @@ void TranslateJumpOrCall(SourceLine& line, Notation notation, std::string_view p
         // The first operand was the condition; a blank separates like a comma.
         line.SkipSeparator();
         Text code = target;
-        TranslateCondition(code);
+        ConvertCondition(code);
         condition.Append(',');
         condition.Append(code.View());
         targetStart = line.Cursor();
-        line.ReadOperand();
-        target = line.operand;
+        target = line.ReadOperand();
     }
-    MarkUnfaithful(line, targetStart, TranslateOperand(target, notation));
+    MarkUnfaithful(line, targetStart, ConvertOperand(target, notation));
     if (target.At(1) == '#') target.Delete(1, 1);
     Text result = condition;
     result.Append('\t');
     result.Append(prefix);
     result.Append(target.View());
-    line.ReplaceSpan(start, result.View());
+    line.ReplaceSpan(wordEnd, result.View());
 }
 
-void TranslateConditionalReturn(SourceLine& line) {
+void TranslateConditionalReturn(SourceLine& line, int wordEnd) {
     if (line.IsStatementEnd()) return;
-    const int start = line.nameEnd;
     line.SkipSeparator();
-    line.ReadName();
-    Text condition(line.name.View());
-    TranslateCondition(condition);
-    line.ReplaceSpan(start, Joined(",", "", condition.View()).View());
+    Text condition(line.ReadName().View());
+    ConvertCondition(condition);
+    line.ReplaceSpan(wordEnd, Joined(",", "", condition.View()).View());
 }
 
-// IM n becomes IMn and a tab; the operand is not converted.
-void TranslateInterruptMode(SourceLine& line) {
-    line.ReadOperand();
-    line.name.Assign("IM");
-    line.name.Append(line.operand.View());
-    line.name.Append('\t');
-    line.ReplaceSpan(line.nameStart, line.name.View());
+// IM n becomes IMn and a tab, all of it cut to the length of a name; the
+// operand is not converted.
+void TranslateInterruptMode(SourceLine& line, int word) {
+    BoundedText form(SourceLine::kNameCapacity, "IM");
+    form.Append(line.ReadOperand().View());
+    form.Append('\t');
+    line.ReplaceSpan(word, form.View());
 }
 
 // DJNZ target becomes DJ,NE tab B,target.
-void TranslateDecrementJump(SourceLine& line, Notation notation) {
-    line.name.Assign("DJ,NE\tB,");
-    line.ReplaceSpan(line.nameStart, line.name.View());
+void TranslateDecrementJump(SourceLine& line, Notation notation, int word) {
+    line.ReplaceSpan(word, "DJ,NE\tB,");
     TranslateExpressionOperand(line, notation);
 }
 
 }  // namespace
 
-void MarkUnfaithful(SourceLine& line, int start, int fault) {
-    if (fault == 0) return;
-    const int cursor = line.Cursor();
-    line.SetCursor(start + fault - 1);
-    line.ReportError(kTextLeftInStatement);
-    line.SetCursor(cursor);
-}
-
-LineText ReadTranslatedExpression(SourceLine& line, Notation notation) {
-    const int start = line.Cursor();
-    line.ReadOperand();
-    LineText expression = line.operand;
-    MarkUnfaithful(line, start, TranslateExpression(expression, notation));
-    return expression;
-}
-
-void TranslateExpressionOperand(SourceLine& line, Notation notation) {
-    const int start = line.Cursor();
-    const Text expression = ReadTranslatedExpression(line, notation);
-    line.ReplaceSpan(start, expression.View());
-}
-
-void TranslateStatement(TranslationContext& context, ZilogState& state) {
+void TranslateStatement(TranslationContext& context, ZilogState& state, const ScannedName& word) {
     SourceLine& line = context.line;
     const Notation notation = state.notation;
     line.SkipBlanks();
-    const StatementRow* row = FindStatement(line.name.View(), notation == Notation::Extended);
+    const StatementRow* row = FindStatement(word.View(), notation == Notation::Extended);
     if (row == nullptr) return;
+    // Where the word ends as it now stands.
+    int wordEnd = word.end;
     if (!row->vexa.empty()) {
-        const int zilogLength = static_cast<int>(row->zilog.size());
-        line.ReplaceName(zilogLength, row->vexa);
-        // Keep nameEnd just after the word as it now stands.
-        line.nameEnd += static_cast<int>(row->vexa.size()) - zilogLength;
+        line.ReplaceAt(word.start, static_cast<int>(row->zilog.size()), row->vexa);
+        wordEnd += static_cast<int>(row->vexa.size()) - static_cast<int>(row->zilog.size());
     }
     switch (row->rule) {
         case WordOnly: return;
         case SwappedPair: return TranslateSwappedPair(line, notation);
         case AccumulatorOperation: return TranslateAccumulatorOperation(line, notation, row->detail);
         case SingleOperand: return TranslateSingleOperand(line, notation);
-        case Rotation: return TranslateRotation(line, notation);
+        case Rotation: return TranslateRotation(line, notation, word.start);
         case BitOperation: return TranslateBitOperation(line, notation);
         case ExpressionOperand: return TranslateExpressionOperand(line, notation);
         case Multiply: return TranslateMultiply(line);
         case Exchange: return TranslateExchange(line, notation);
-        case Input: return TranslateInput(line, notation);
+        case Input: return TranslateInput(line, notation, word.start);
         case Output: return TranslateOutput(line, notation);
-        case JumpOrCall: return TranslateJumpOrCall(line, notation, row->detail);
-        case ConditionalReturn: return TranslateConditionalReturn(line);
-        case InterruptMode: return TranslateInterruptMode(line);
-        case DecrementJump: return TranslateDecrementJump(line, notation);
+        case JumpOrCall: return TranslateJumpOrCall(line, notation, row->detail, wordEnd);
+        case ConditionalReturn: return TranslateConditionalReturn(line, wordEnd);
+        case InterruptMode: return TranslateInterruptMode(line, word.start);
+        case DecrementJump: return TranslateDecrementJump(line, notation, word.start);
         case SkipToStatementEnd: return line.SkipToStatementEnd();
-        case ByteList: return TranslateByteList(context, state, false);
-        case BlankSeparatedByteList: return TranslateByteList(context, state, true);
-        case ExpressionList: return TranslateExpressionList(line, notation);
-        case ExpressionListWithBlanks:
-            line.blankEndsOperand = false;
-            TranslateExpressionList(line, notation);
-            line.blankEndsOperand = true;
-            return;
+        case ByteList: return TranslateByteList(context, state, BlankInOperand::Belongs);
+        case BlankSeparatedByteList: return TranslateByteList(context, state, BlankInOperand::Ends);
+        case ExpressionList: return TranslateExpressionList(line, notation, BlankInOperand::Ends);
+        case ExpressionListWithBlanks: return TranslateExpressionList(line, notation, BlankInOperand::Belongs);
         case String: return TranslateString(line);
         case End: return TranslateEnd(context, state);
-        case BlockOrFill: return TranslateBlockOrFill(line, notation);
+        case BlockOrFill: return TranslateBlockOrFill(line, notation, word.start);
         case IncludeFile: return TranslateIncludeFile(line);
         case Unsupported:
             // Marked at the word; the line stays as written.
-            line.SetCursor(line.nameStart);
+            line.SetCursor(word.start);
             line.ReportError(kTextLeftInStatement);
             return line.SkipToStatementEnd();
     }

@@ -1,14 +1,17 @@
+// The line structure of Zilog sources: labels, definitions, listing control
+// lines; the statement goes on to TranslateStatement.
 #include "zilog_translator.h"
 
+#include "operand_reading.h"
 #include "operands.h"
 #include "statement_table.h"
+#include "statements.h"
 
 namespace vexa::zilog {
 
 namespace {
 
 constexpr std::string_view kHeaderLine = "\t.PROC\tZ80";
-constexpr std::string_view kEndListLine = "\t.ENDLIST";
 
 struct WordRow {
     std::string_view zilog;
@@ -23,10 +26,6 @@ constexpr WordRow definitionTable[] = {
 };
 static_assert(std::size(definitionTable) == 2);
 
-bool IsNameCharacter(char upper) {
-    return (upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9') || upper == '?' || upper == '_';
-}
-
 const WordRow* FindDefinition(std::string_view word) {
     for (const WordRow& row : definitionTable) {
         if (row.zilog == word) return &row;
@@ -39,43 +38,38 @@ const WordRow* FindDefinition(std::string_view word) {
 bool AtDefinition(SourceLine& line) {
     if (line.Current() == '=') return line.At(line.Cursor() + 1) != '=';
     const int cursor = line.Cursor();
-    line.ReadName();
-    const bool definition = FindDefinition(line.name.View()) != nullptr;
+    const bool definition = FindDefinition(line.ReadName().View()) != nullptr;
     line.SetCursor(cursor);
-    line.nameStart = cursor;
     return definition;
 }
 
-// The cursor is on the definition word (read into `name`, or "="). The word
-// becomes the VEXA assignment; the name before it stays, without colon.
+// The cursor is on the definition word (or "="). The word becomes the VEXA
+// assignment; the name before it stays, without colon.
 void TranslateDefinition(SourceLine& line, Notation notation) {
     if (line.Current() == '=') {
         line.Advance();
     } else {
-        line.ReadName();
-        const WordRow* definition = FindDefinition(line.name.View());
-        line.ReplaceName(static_cast<int>(definition->zilog.size()), definition->vexa);
+        const ScannedName word = line.ReadName();
+        const WordRow* definition = FindDefinition(word.View());
+        line.ReplaceAt(word.start, static_cast<int>(definition->zilog.size()), definition->vexa);
     }
     line.SkipBlanks();
     const int start = line.Cursor();
-    line.blankEndsOperand = false;
-    const LineText value = ReadTranslatedExpression(line, notation);
-    line.blankEndsOperand = true;
+    const LineText value = ReadConvertedExpression(line, notation, BlankInOperand::Belongs);
     line.ReplaceSpan(start, value.View());
-    line.name.Clear();
 }
 
 // A label that begins with a mark of the extended notation ("." or "@"),
 // written as VEXA takes it. A full stop begins a label only where a colon
 // ends it, so that ".Z80" and other dotted words stay what they are.
-void WriteLabelMark(SourceLine& line) {
+void TranslateLabelMark(SourceLine& line) {
     const char mark = line.Current();
     const NameMarkRow* row = FindNameMark(mark);
     if (row == nullptr || mark == '_') return;
     const char first = ToUpperCharacter(line.At(line.Cursor() + 1));
     if (!((first >= 'A' && first <= 'Z') || first == '_')) return;
     int end = line.Cursor() + 1;
-    while (IsNameCharacter(ToUpperCharacter(line.At(end)))) ++end;
+    while (IsNamePart(ToUpperCharacter(line.At(end)))) ++end;
     if (mark == '.' && line.At(end) != ':') return;
     const int cursor = line.Cursor();
     line.DeleteText(cursor, 1);
@@ -97,13 +91,14 @@ const TranslatorOptions zilogOptions{
 
 void ZilogTranslator::HeaderStep(TranslationContext& context) {
     context.WriteOutputLine(kHeaderLine);
-    context.line.blankEndsOperand = true;
-    state_.listingOpen = false;
+    state_ = {};
     const bool extended = context.run.extendedNotation;
     state_.notation = extended ? Notation::Extended : Notation::Zilog;
-    context.line.blanksJoinOperators = extended;
-    context.line.doubleQuotes = extended;
-    context.line.marksBeginNames = extended;
+    ScannerOptions scanner = context.line.Options();
+    scanner.blanksJoinOperators = extended;
+    scanner.doubleQuotes = extended;
+    scanner.marksBeginNames = extended;
+    context.line.SetOptions(scanner);
 }
 
 void ZilogTranslator::TranslateLine(TranslationContext& context) {
@@ -118,9 +113,9 @@ void ZilogTranslator::TranslateLine(TranslationContext& context) {
         return;
     }
     const bool extended = notation == Notation::Extended;
-    if (extended) WriteLabelMark(line);
-    line.ReadName();
-    if (!line.name.Empty()) {
+    if (extended) TranslateLabelMark(line);
+    ScannedName word = line.ReadName();
+    if (!word.Empty()) {
         if (line.Accept(':')) {
             state_.labelColon = line.Cursor() - 1;
             line.SkipBlanks();
@@ -131,68 +126,60 @@ void ZilogTranslator::TranslateLine(TranslationContext& context) {
                 TranslateDefinition(line, notation);
                 return;
             }
-            line.ReadName();
+            word = line.ReadName();
         } else {
             line.SkipBlanks();
-            const BoundedText first = line.name;
-            const int firstStart = line.nameStart;
-            const int firstEnd = line.nameEnd;
+            const ScannedName first = word;
             if (extended && AtDefinition(line)) {
                 TranslateDefinition(line, notation);
                 return;
             }
-            line.ReadName();
-            if (FindDefinition(line.name.View()) != nullptr) {
-                line.SetCursor(line.nameStart);
+            const ScannedName second = line.ReadName();
+            if (FindDefinition(second.View()) != nullptr) {
+                line.SetCursor(second.start);
                 TranslateDefinition(line, notation);
                 return;
             }
-            if (firstStart == 1 && extended && IsColumnOneDirective(first.View())) {
+            if (first.start == 1 && extended && IsColumnOneDirective(first.View())) {
                 // A directive word in column 1: indented, so that it is no
                 // label in VEXA either.
                 line.InsertText(1, "\t");
-                line.name = first;
-                line.nameStart = firstStart + 1;
-                line.nameEnd = firstEnd + 1;
-                line.SetCursor(firstEnd + 1);
-            } else if (firstStart == 1) {
+                word = first.MovedBy(1);
+                line.SetCursor(word.end);
+            } else if (first.start == 1) {
                 // A word in column 1 is a label, written here without colon.
-                line.InsertText(firstEnd, ":");
-                state_.labelColon = firstEnd;
-                ++line.nameStart;
-                ++line.nameEnd;
+                line.InsertText(first.end, ":");
+                state_.labelColon = first.end;
+                word = second.MovedBy(1);
             } else {
-                line.name = first;
-                line.nameStart = firstStart;
-                line.nameEnd = firstEnd;
-                line.SetCursor(firstEnd);
+                word = first;
+                line.SetCursor(first.end);
             }
         }
     }
-    if (!line.name.Empty()) {
-        TranslateStatement(context, state_);
+    if (!word.Empty()) {
+        TranslateStatement(context, state_, word);
         return;
     }
     const int fullStop = line.Cursor();
     if (line.Accept('.')) {
-        line.ReadName();
         // The processor choice of the source becomes a comment.
-        if (line.name == "Z80") line.InsertText(fullStop, ";");
+        if (line.ReadName() == "Z80") line.InsertText(fullStop, ";");
     }
 }
 
-bool ZilogTranslator::TranslateListing(TranslationContext& context, std::string_view on, std::string_view off) {
+bool ZilogTranslator::TranslateListing(TranslationContext& context, ScannedName& word, std::string_view on,
+                                       std::string_view off) {
     SourceLine& line = context.line;
-    if (state_.listingOpen) context.WriteOutputLine(kEndListLine);
-    line.ReplaceName(line.name.Length(), "LIST");
-    line.ReadName();
-    state_.listingOpen = true;
-    if (line.name == "ON") {
-        line.ReplaceName(2, on);
+    state_.listing.Begin(context);
+    line.ReplaceAt(word.start, word.length, "LIST");
+    word = line.ReadName();
+    if (word == "ON") {
+        line.ReplaceAt(word.start, 2, on);
         return true;
     }
-    if (line.name == "OFF") {
-        line.ReplaceName(3, off);
+    if (word == "OFF") {
+        line.ReplaceAt(word.start, 3, off);
         return true;
     }
     line.SkipBlanks();
@@ -201,20 +188,20 @@ bool ZilogTranslator::TranslateListing(TranslationContext& context, std::string_
 
 void ZilogTranslator::TranslateControlLine(TranslationContext& context) {
     SourceLine& line = context.line;
-    line.ReadName();
+    ScannedName word = line.ReadName();
     line.SkipBlanks();
-    if (line.name == "EJECT") {
-        line.ReplaceName(5, "CHAP");
-    } else if (line.name == "HEADING") {
-        line.ReplaceName(7, "TITLE");
-    } else if (line.name == "INCLUDE") {
-        line.ReplaceName(7, "INS");
+    if (word == "EJECT") {
+        line.ReplaceAt(word.start, 5, "CHAP");
+    } else if (word == "HEADING") {
+        line.ReplaceAt(word.start, 7, "TITLE");
+    } else if (word == "INCLUDE") {
+        line.ReplaceAt(word.start, 7, "INS");
     } else {
         // Any other word after LIST is taken as if it had been the control
         // word.
-        if (line.name == "LIST" && TranslateListing(context, "TRUE", "FALSE")) return;
-        if (line.name == "MACLIST" && TranslateListing(context, "TRUE ; mac", "FALSE ; mac")) return;
-        if (line.name == "INCLUDE") line.ReplaceName(7, "INS");
+        if (word == "LIST" && TranslateListing(context, word, "TRUE", "FALSE")) return;
+        if (word == "MACLIST" && TranslateListing(context, word, "TRUE ; mac", "FALSE ; mac")) return;
+        if (word == "INCLUDE") line.ReplaceAt(word.start, 7, "INS");
     }
     line.SkipToStatementEnd();
 }

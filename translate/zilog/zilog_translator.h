@@ -7,8 +7,9 @@
 
 #include "common/console.h"
 #include "common/file_system.h"
-#include "statements.h"
+#include "translate/frame/translator_driver.h"
 #include "translate/frame/unix_command_line.h"
+#include "zilog_state.h"
 
 namespace vexa::zilog {
 
@@ -16,16 +17,16 @@ namespace vexa::zilog {
 // lines, and the statement handed on to TranslateStatement.
 class ZilogTranslator : public LineTranslator {
 public:
-    // Writes the header line and clears the listing flag.
+    // Writes the header line; no listing section is open yet.
     void HeaderStep(TranslationContext& context) override;
     void TranslateLine(TranslationContext& context) override;
 
 private:
     // A line that began with a star, now a tab and a full stop.
     void TranslateControlLine(TranslationContext& context);
-    // LIST or MACLIST; false when no ON or OFF followed, and then `name`
-    // holds the word that did follow.
-    bool TranslateListing(TranslationContext& context, std::string_view on, std::string_view off);
+    // LIST or MACLIST, read into `word`; false when no ON or OFF followed,
+    // and then `word` is the word that did follow.
+    bool TranslateListing(TranslationContext& context, ScannedName& word, std::string_view on, std::string_view off);
 
     ZilogState state_;
 };

@@ -1,7 +1,6 @@
-// The word tables hold exactly the vocabulary of the two dialects: a wrong
-// or missing row shows here rather than as a quietly untranslated line.
+// The directive table holds exactly the data words of the two dialects: a
+// wrong or missing row shows here rather than as a quietly untranslated line.
 #include "translate/dialect/directive_table.h"
-#include "translate/dialect/mnemonic_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +8,6 @@
 
 namespace vexa::dialect {
 namespace {
-
-TEST(MnemonicTable, FindsEveryWordExactly) {
-    for (const MnemonicRow& row : mnemonicTable) {
-        const MnemonicRow* found = FindWord(mnemonicTable, row.loadWord);
-        ASSERT_NE(found, nullptr) << row.loadWord;
-        EXPECT_EQ(found, &row);
-        EXPECT_EQ(FindWord(mnemonicTable, std::string(row.loadWord) + "X"), nullptr);
-    }
-    EXPECT_EQ(FindWord(mnemonicTable, "load"), nullptr);  // words are compared upper-cased
-    EXPECT_EQ(FindWord(mnemonicTable, "NOP"), nullptr);
-    EXPECT_EQ(FindWord(mnemonicTable, ""), nullptr);
-}
 
 TEST(DirectiveTable, DataWordsAreTheBitWidthsOfTheirSizeLetters) {
     int dataWords = 0;
@@ -36,8 +23,8 @@ TEST(DirectiveTable, DataWordsAreTheBitWidthsOfTheirSizeLetters) {
         ++dataWords;
     }
     EXPECT_EQ(dataWords, 11);
-    EXPECT_EQ(FindWord(directiveTable, "BBWW"), nullptr);  // not a listed combination
-    EXPECT_EQ(FindWord(directiveTable, "WORD")->moveWord, "8");
+    EXPECT_EQ(FindWord<&DirectiveRow::loadWord>(directiveTable, "BBWW"), nullptr);  // not a listed combination
+    EXPECT_EQ(FindWord<&DirectiveRow::loadWord>(directiveTable, "WORD")->moveWord, "8");
 }
 
 }  // namespace

@@ -60,21 +60,28 @@ TEST(SourceLine, ReadNameUpperCasesAndStopsAtTheFirstCharacterNoNameHolds) {
     };
     for (const Case& c : cases) {
         Scanner s(c.text, c.options);
-        s.line.numericLocalName = true;  // every ReadName sets it anew
-        s.line.ReadName();
-        EXPECT_EQ(s.line.name.View(), c.name) << c.text;
-        EXPECT_EQ(s.line.nameStart, 1) << c.text;
-        EXPECT_EQ(s.line.nameEnd, c.nameEnd) << c.text;
+        const ScannedName name = s.line.ReadName();
+        EXPECT_EQ(name.View(), c.name) << c.text;
+        EXPECT_EQ(name.start, 1) << c.text;
+        EXPECT_EQ(name.end, c.nameEnd) << c.text;
         EXPECT_EQ(s.line.Cursor(), c.nameEnd) << c.text;
-        EXPECT_EQ(s.line.numericLocalName, c.numericLocal) << c.text;
+        EXPECT_EQ(name.numericLocal, c.numericLocal) << c.text;
     }
+    // The marks of the extended notation begin a name without making digits
+    // a local label.
+    ScannerOptions marks = kZilog;
+    marks.marksBeginNames = true;
+    Scanner s("_x1 1$", marks);
+    EXPECT_EQ(s.line.ReadName().View(), "_X1");
+    s.line.SkipBlanks();
+    EXPECT_TRUE(s.line.ReadName().Empty());
 }
 
 TEST(SourceLine, ALongNameIsCutButTheCursorPassesAllOfIt) {
     Scanner s(std::string(40, 'q') + " x");
-    s.line.ReadName();
-    EXPECT_EQ(s.line.name.View(), std::string(32, 'Q'));
-    EXPECT_EQ(s.line.nameEnd, 41);
+    const ScannedName name = s.line.ReadName();
+    EXPECT_EQ(name.View(), std::string(32, 'Q'));
+    EXPECT_EQ(name.end, 41);
     EXPECT_EQ(s.line.Cursor(), 41);
 }
 
@@ -103,9 +110,8 @@ TEST(SourceLine, ReadOperandFollowsTheQuoteAndBlankRules) {
     };
     for (const Case& c : cases) {
         Scanner s(c.text, c.options);
-        s.line.blankEndsOperand = c.blankEnds;
-        s.line.ReadOperand();
-        EXPECT_EQ(s.line.operand.View(), c.operand) << c.text;
+        const LineText operand = s.line.ReadOperand(c.blankEnds ? BlankInOperand::Ends : BlankInOperand::Belongs);
+        EXPECT_EQ(operand.View(), c.operand) << c.text;
         EXPECT_EQ(s.line.Cursor(), c.cursor) << c.text;
         EXPECT_FALSE(s.line.HasError()) << c.text;
     }
@@ -114,8 +120,7 @@ TEST(SourceLine, ReadOperandFollowsTheQuoteAndBlankRules) {
 TEST(SourceLine, AQuoteBeforeTheEndMarkIsError2WhereTheScannerSaysSo) {
     // The Zilog operand reader stops quietly; its statement skip reports it.
     Scanner zilog("ab'");
-    zilog.line.ReadOperand();
-    EXPECT_EQ(zilog.line.operand.View(), "AB'");
+    EXPECT_EQ(zilog.line.ReadOperand().View(), "AB'");
     EXPECT_FALSE(zilog.line.HasError());
     Scanner skip("x ';' '");
     skip.line.SkipToStatementEnd();
@@ -124,8 +129,7 @@ TEST(SourceLine, AQuoteBeforeTheEndMarkIsError2WhereTheScannerSaysSo) {
     EXPECT_TRUE(skip.line.AtEndMark());
 
     Scanner dialect("ab'", kDialect);
-    dialect.line.ReadOperand();
-    EXPECT_EQ(dialect.line.operand.View(), "AB'");
+    EXPECT_EQ(dialect.line.ReadOperand().View(), "AB'");
     EXPECT_EQ(dialect.line.ErrorNumber(), 2);
     EXPECT_EQ(dialect.line.ErrorColumn(), 4);
 }
@@ -164,14 +168,14 @@ TEST(SourceLine, SeparatorsAndSmallTests) {
     EXPECT_FALSE(blank.line.HasError());
 }
 
-TEST(SourceLine, ReplaceNameAndReplaceSpanEditOnlyTheirSpan) {
+TEST(SourceLine, ReplaceAtAndReplaceSpanEditOnlyTheirSpan) {
     Scanner s("\tld\ta,b ; c");
     s.line.SkipBlanks();
-    s.line.ReadName();
-    s.line.ReplaceName(2, "MOVE");
+    const ScannedName word = s.line.ReadName();
+    s.line.ReplaceAt(word.start, 2, "MOVE");
     EXPECT_EQ(s.line.Statement(), "\tMOVE\ta,b ; c");
     EXPECT_EQ(s.line.Cursor(), 6);
-    EXPECT_EQ(s.line.nameEnd, 4);  // not moved by the edit
+    EXPECT_EQ(word.end, 4);  // a value: the edit does not move it
     s.line.SkipBlanks();
     const int p = s.line.Cursor();
     s.line.ReadOperand();
@@ -207,8 +211,7 @@ TEST(SourceLine, InsertionsKeepTheWholeLineAndTheEndMarkLast) {
     EXPECT_EQ(s.line.Cursor(), 280);
     EXPECT_TRUE(s.line.AtEndMark());
     EXPECT_EQ(s.line.Statement().substr(265), "aaaa" + std::string(10, 'c'));
-    s.line.nameStart = 280;
-    s.line.ReplaceName(0, "dddd");
+    s.line.ReplaceAt(280, 0, "dddd");
     EXPECT_EQ(s.line.Text().At(284), SourceLine::kEndMark);
     EXPECT_EQ(s.line.Text().At(283), 'd');
     EXPECT_EQ(s.line.Cursor(), 284);

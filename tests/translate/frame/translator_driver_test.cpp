@@ -16,17 +16,17 @@ public:
     void HeaderStep(TranslationContext& context) override { context.WriteOutputLine("HEADER"); }
     void TranslateLine(TranslationContext& context) override {
         SourceLine& line = context.line;
-        line.ReadName();
-        if (line.name == "LD") {
-            line.ReplaceName(2, "MOVE");
-        } else if (line.name == "ERR") {
+        const ScannedName word = line.ReadName();
+        if (word == "LD") {
+            line.ReplaceAt(word.start, 2, "MOVE");
+        } else if (word == "ERR") {
             line.ReportError(7);
-        } else if (line.name == "SPLIT") {
+        } else if (word == "SPLIT") {
             context.WriteOutputLine("first");
             context.WriteOutputLine("second");
             context.run.writeLine = false;
             line.ReportError(9);
-        } else if (line.name == "SKIP") {
+        } else if (word == "SKIP") {
             line.SkipToStatementEnd();
         }
     }

@@ -82,11 +82,10 @@ TEST(ZilogExtended, DataDirectivesIncludeAndConditionals) {
 TEST(ZilogExtended, TheOptionIsTakenFromAnywhereOnTheCommandLineAndOnlyChangesWhatItNames) {
     MemoryFileSystem files;
     files.AddFile("A.INP", "\tld a,$1F\n\tld a,%01\n");
-    std::istringstream in;
-    std::ostringstream out;
-    Console console(in, out);
-    EXPECT_EQ(RunZilogTranslator({"a", "/x", "b"}, console, files), 0);
-    EXPECT_EQ(files.Contents("B.OUT"), "\t.PROC\tZ80\r\n\tMOVE #16'1F,A\r\n\tMOVE #2'01,A\r\n");
+    const testing::RunResult result = testing::RunInMemory(RunZilogTranslator, {"a", "/x", "b"}, "", files);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.outputName, "B.OUT");
+    EXPECT_EQ(result.output, "\t.PROC\tZ80\r\n\tMOVE #16'1F,A\r\n\tMOVE #2'01,A\r\n");
     // Without it, "%" is no number prefix; "$" with digits is one either way.
     EXPECT_EQ(Lines("\tld a,$1F\n\tld a,%01\n"), "\tMOVE #16'1F,A\n\tMOVE #%01,A\n");
 }
@@ -94,14 +93,16 @@ TEST(ZilogExtended, TheOptionIsTakenFromAnywhereOnTheCommandLineAndOnlyChangesWh
 TEST(ZilogExtended, AFrontEndSetsTheFlagWithoutTheOption) {
     MemoryFileSystem files;
     files.AddFile("A.INP", "\tld a,%01\n");
-    std::istringstream in;
-    std::ostringstream out;
-    Console console(in, out);
-    TranslatorOptions options = zilogOptions;
-    options.extendedNotation = true;
-    ZilogTranslator translator;
-    EXPECT_EQ(RunTranslator(options, translator, {"a", "b"}, console, files), 0);
-    EXPECT_EQ(files.Contents("B.OUT"), "\t.PROC\tZ80\r\n\tMOVE #2'01,A\r\n");
+    const testing::RunFunction frontEnd = [](const std::vector<std::string>& arguments, Console& console,
+                                             FileSystem& fileSystem) {
+        TranslatorOptions options = zilogOptions;
+        options.extendedNotation = true;
+        ZilogTranslator translator;
+        return RunTranslator(options, translator, arguments, console, fileSystem);
+    };
+    const testing::RunResult result = testing::RunInMemory(frontEnd, {"a", "b"}, "", files);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "\t.PROC\tZ80\r\n\tMOVE #2'01,A\r\n");
 }
 
 TEST(ZilogExtended, ARomSourceInTodaysNotationTranslatesWithoutAnError) {

@@ -137,18 +137,17 @@ TEST(ZilogLines, ALineThatGrowsPastTheOldLineLengthLosesNothing) {
 TEST(ZilogLines, BannerAndNames) {
     MemoryFileSystem files;
     files.AddFile("PROG.INP", "\tNOP\n");
-    std::istringstream in("out\n");
-    std::ostringstream out;
-    Console console(in, out);
-    EXPECT_EQ(RunZilogTranslator({"prog"}, console, files), 0);
-    EXPECT_EQ(out.str(),
+    const testing::RunResult result = testing::RunInMemory(RunZilogTranslator, {"prog"}, "out\n", files);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.console,
               "\nZ80_VEXA   23-IV-1990\n\n"
               "Translates a Z80 Zilog source to a Z80 VEXA source.\n"
               "Supported processors: Z80, NSC800, HD64180.\n"
               "Z80_VEXA input_file output_file\n\n"
               "Output filename (.OUT): Input filename:  PROG.INP\nOutput filename: out.OUT\n\n"
               "Source lines / errors: 1 / 0\n");
-    EXPECT_EQ(files.Contents("out.OUT"), "\t.PROC\tZ80\r\n\tNOP\r\n");
+    EXPECT_EQ(result.outputName, "out.OUT");
+    EXPECT_EQ(result.output, "\t.PROC\tZ80\r\n\tNOP\r\n");
 }
 
 TEST(ZilogLines, AnyBytesTranslateWithoutHarm) {

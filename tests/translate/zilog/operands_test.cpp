@@ -38,8 +38,8 @@ void ExpectConversions(Conversion conversion, std::initializer_list<Case> cases,
     }
 }
 
-TEST(TranslateExpression, NumbersWithRadixSuffixes) {
-    ExpectConversions(TranslateExpression, {
+TEST(ConvertExpression, NumbersWithRadixSuffixes) {
+    ExpectConversions(ConvertExpression, {
         {"0FFH", "16'FF"},      {"00FFH", "16'0FF"},   {"0H", "16'0"},      {"0A5H", "16'A5"},
         {"0A5DH", "16'A5D"},    {"1DH", "16'1D"},      {"1BH", "16'1B"},    {"1FX", "16'1F"},
         {"1010B", "2'1010"},    {"17Q", "8'17"},       {"17O", "8'17"},     {"99D", "10'99"},
@@ -50,8 +50,8 @@ TEST(TranslateExpression, NumbersWithRadixSuffixes) {
     });
 }
 
-TEST(TranslateExpression, NamesAreUnitsAndDollarHexIsANumber) {
-    ExpectConversions(TranslateExpression, {
+TEST(ConvertExpression, NamesAreUnitsAndDollarHexIsANumber) {
+    ExpectConversions(ConvertExpression, {
         // Digits and radix letters inside a name belong to the name.
         {"C26D", "C26D"}, {"SAR0H", "SAR0H"}, {"ADD16X", "ADD16X"}, {"LOOP2B", "LOOP2B"},
         {"L1H", "L1H"}, {"X2D", "X2D"}, {"LABEL_1?+1", "LABEL_1?+1"}, {"A1+0FH", "A1+16'F"},
@@ -63,8 +63,8 @@ TEST(TranslateExpression, NamesAreUnitsAndDollarHexIsANumber) {
     });
 }
 
-TEST(TranslateExpression, ExtendedNotationNumbersNamesAndOperators) {
-    ExpectConversions(TranslateExpression, {
+TEST(ConvertExpression, ExtendedNotationNumbersNamesAndOperators) {
+    ExpectConversions(ConvertExpression, {
         {"%0101", "2'0101"}, {"0B0101", "2'0101"}, {"0X1F", "16'1F"}, {"#1F", "16'1F"}, {"$1F", "16'1F"},
         {"X+%11", "X+2'11"}, {"(%1)", "(2'1)"},
         {"0B1H", "16'B1"},     // a suffix number whose digits begin 0B
@@ -78,13 +78,13 @@ TEST(TranslateExpression, ExtendedNotationNumbersNamesAndOperators) {
         {"0X1FG", "16'1FG", 5}, {"%102", "2'102", 4},
     }, Notation::Extended);
     // Without the option these stay Zilog forms.
-    ExpectConversions(TranslateExpression, {
+    ExpectConversions(ConvertExpression, {
         {"_START", "_START"}, {"A|B", "A|B"}, {"#1F", "#1F"}, {"%0101", "%0101"}, {"\"AB\"", "\"AB\""},
     });
 }
 
-TEST(TranslateExpression, RadixLettersCharactersOperatorsAndWords) {
-    ExpectConversions(TranslateExpression, {
+TEST(ConvertExpression, RadixLettersCharactersOperatorsAndWords) {
+    ExpectConversions(ConvertExpression, {
         {"H'1F", "16'1F"},
         {"X'1F", "16'1F"},
         {"B'101", "2'101"},
@@ -116,14 +116,14 @@ TEST(TranslateExpression, RadixLettersCharactersOperatorsAndWords) {
     });
 }
 
-TEST(TranslateExpression, GrowthPastTheOldLineLengthLosesNothing) {
+TEST(ConvertExpression, GrowthPastTheOldLineLengthLosesNothing) {
     std::string apc;
     for (int i = 0; i < 200; ++i) apc += "APC";
-    EXPECT_EQ(Apply(TranslateExpression, std::string(200, '$')), apc);
+    EXPECT_EQ(Apply(ConvertExpression, std::string(200, '$')), apc);
 }
 
-TEST(TranslateOperand, RegistersIndirectIndexedDirectAndImmediate) {
-    ExpectConversions(TranslateOperand, {
+TEST(ConvertOperand, RegistersIndirectIndexedDirectAndImmediate) {
+    ExpectConversions(ConvertOperand, {
         {"", ""},
         {"A", "A"},       {"HL", "HL"},       {"IX", "IX"},       {"AF", "AF"},     {"R", "R"},
         {"F", "#F"},      {"AF'", "#AF\"", 3},
@@ -147,19 +147,19 @@ TEST(TranslateOperand, RegistersIndirectIndexedDirectAndImmediate) {
     });
 }
 
-TEST(TranslatePort, PortsTakeADollarWhenParenthesised) {
-    ExpectConversions(TranslatePort, {
+TEST(ConvertPort, PortsTakeADollarWhenParenthesised) {
+    ExpectConversions(ConvertPort, {
         {"", ""}, {"(C)", "${C}"}, {"(10H)", "$16'10"}, {"(PORT+1)", "$PORT+1"}, {"10H", "16'10"}, {"C", "C"},
         {"(SAR0H)", "$SAR0H"}, {"($3F)", "$16'3F"}, {"('AB')", "$\"A\"\"", 2},
     });
 }
 
-TEST(TranslateCondition, ConditionCodes) {
+TEST(ConvertCondition, ConditionCodes) {
     const Case cases[] = {
         {"Z", "EQ"}, {"NZ", "NE"}, {"C", "CS"}, {"NC", "CC"}, {"P", "PL"}, {"M", "MI"},
         {"PO", "PO"}, {"PE", "PE"}, {"X", "X"}, {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Apply(TranslateCondition, c.zilog), c.vexa) << c.zilog;
+    for (const Case& c : cases) EXPECT_EQ(Apply(ConvertCondition, c.zilog), c.vexa) << c.zilog;
 }
 
 }  // namespace

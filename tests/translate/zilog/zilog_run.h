@@ -1,36 +1,25 @@
-// Whole in-memory runs of the Zilog translator for the tests.
+// The Zilog suites' runs of Z80_VEXA, through the shared in-memory runner.
 #pragma once
 
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/file_system.h"
+#include "tests/support/in_memory_run.h"
 #include "translate/zilog/zilog_translator.h"
 
 namespace vexa::zilog {
 
-struct Translation {
-    int status = 0;
-    std::string output;   // the output file, CR LF line ends
-    std::string console;  // everything the run wrote to the console
-};
+using Translation = vexa::testing::RunResult;
 
-// `arguments` follow the two names "t" "t" on the command line.
+// T.INP translated to T.OUT; `options` follow the two names.
 inline Translation TranslateSource(std::string_view source, const std::vector<std::string>& options = {}) {
     MemoryFileSystem files;
     files.AddFile("T.INP", std::string(source));
-    std::istringstream in;
-    std::ostringstream out;
-    Console console(in, out);
-    Translation result;
     std::vector<std::string> arguments{"t", "t"};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    result.status = RunZilogTranslator(arguments, console, files);
-    result.output = files.Contents("T.OUT");
-    result.console = out.str();
-    return result;
+    return vexa::testing::RunInMemory(RunZilogTranslator, arguments, "", files);
 }
 
 // The output lines after the header line, each ended by "\n".

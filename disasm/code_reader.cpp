@@ -1,0 +1,66 @@
+#include "disasm/code_reader.h"
+
+#include <algorithm>
+
+#include "disasm/fatal_error.h"
+
+namespace vexa::disasm {
+
+namespace {
+
+constexpr std::uint32_t kTopOfMemory = 65536;
+
+}  // namespace
+
+void CodeReader::StartPass(std::uint16_t startAddress) {
+    startAddress_ = startAddress;
+    address_ = startAddress;
+    taken_ = 0;
+}
+
+void CodeReader::Rewind(FileSystem& files, std::string_view name) {
+    if (file_) file_->Close();
+    file_.reset();
+    pendingCount_ = 0;
+    auto input = files.OpenRead(name);
+    if (!input) StopRun(FatalCode::CannotResetSource);
+    Open(std::move(input));
+}
+
+bool CodeReader::Close() {
+    if (!file_) return true;
+    const bool closed = file_->Close();
+    file_.reset();
+    return closed;
+}
+
+std::span<const std::uint8_t> CodeReader::Ahead() {
+    if (pendingCount_ == 0 && file_) {
+        const std::string_view buffered = file_->Buffered();
+        if (buffered.size() >= kMaxAhead) return {reinterpret_cast<const std::uint8_t*>(buffered.data()), kMaxAhead};
+    }
+    while (pendingCount_ < kMaxAhead && file_) {
+        const int byte = file_->Next();
+        if (byte < 0) break;
+        pending_[static_cast<std::size_t>(pendingCount_++)] = static_cast<std::uint8_t>(byte);
+    }
+    return std::span<const std::uint8_t>(pending_).first(static_cast<std::size_t>(pendingCount_));
+}
+
+void CodeReader::Take(int n) {
+    if (pendingCount_ > 0) {
+        std::copy(pending_.begin() + n, pending_.begin() + pendingCount_, pending_.begin());
+        pendingCount_ -= n;
+    } else {
+        file_->Skip(static_cast<std::size_t>(n));
+    }
+    address_ = static_cast<std::uint16_t>(address_ + n);
+    taken_ += static_cast<std::uint32_t>(n);
+}
+
+std::uint32_t CodeReader::PositionAfter(int more) const {
+    if (startAddress_ + taken_ + static_cast<std::uint32_t>(more) == kTopOfMemory) return kTopOfMemory;
+    return static_cast<std::uint16_t>(address_ + more);
+}
+
+}  // namespace vexa::disasm

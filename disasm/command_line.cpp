@@ -1,0 +1,108 @@
+#include "disasm/command_line.h"
+
+#include <algorithm>
+
+#include "disasm/fatal_error.h"
+
+namespace vexa::disasm {
+
+namespace {
+
+constexpr int kNameCapacity = 60;
+constexpr int kLineCapacity = 255;
+constexpr char kCarriageReturn = '\r';
+
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+
+// Characters of a code file name besides letters and digits.
+bool IsNameCharacter(char ch) {
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return true;
+    return std::string_view("#$-:@\\_").find(ch) != std::string_view::npos;
+}
+
+// The output base name: the word written directly before the option that
+// starts at `slash`, stepping back over two-character options written
+// directly before it (as in OUT/D/L).
+BoundedText WordBeforeOption(const BoundedText& commandLine, int slash) {
+    int position = slash;
+    while (commandLine.At(position) == '/' && position > 2) {
+        const int at = position;
+        position -= 1;
+        if (commandLine.At(at - 2) == '/') position -= 1;
+    }
+    int count = 0;
+    while (position >= 1 && !IsBlank(commandLine.At(position))) {
+        --position;
+        ++count;
+    }
+    return BoundedText(kNameCapacity, commandLine.View().substr(static_cast<std::size_t>(position), static_cast<std::size_t>(count)));
+}
+
+// The entries after "/C:", separated by commas, up to the first character
+// that is neither printable nor a comma; an eleventh and later one replaces
+// the tenth.
+void ReadCommandEntries(const BoundedText& commandLine, CommandEntries& entries) {
+    for (BoundedText& entry : entries.entry) entry.Clear();
+    const int option = commandLine.Find("/C:");
+    if (option == 0) return;
+    entries.nextEntry = 1;
+    const int length = commandLine.Length();
+    int number = 1;
+    BoundedText current(CommandEntries::kEntryCapacity);
+    for (int position = option + 3; position <= length; ++position) {
+        const char ch = commandLine.At(position);
+        if (ch == ',') {
+            entries.entry[static_cast<std::size_t>(number - 1)] = current.View();
+            number = std::min(number + 1, CommandEntries::kCount);
+            current.Clear();
+        } else if (ch >= '!' && ch <= '~') {
+            current += ch;
+        } else {
+            entries.entry[static_cast<std::size_t>(number - 1)] = current.View();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    BoundedText joined(kLineCapacity);
+    for (const std::string& argument : arguments) {
+        joined += argument;
+        joined += ' ';
+    }
+    joined.ToUpper();
+    // A blank in front and a carriage return at the end, so that every word
+    // and option has a delimiter on both sides.
+    BoundedText line(kLineCapacity, " ");
+    line += joined.View();
+    line += kCarriageReturn;
+    if (line.Length() <= 2) StopRun(FatalCode::CommandLineEmpty);
+
+    CommandLine parsed;
+    int position = 1;
+    while (IsBlank(line.At(position))) ++position;
+    const int nameStart = position;
+    while (IsNameCharacter(line.At(position))) ++position;
+    parsed.codeFile = line.View().substr(static_cast<std::size_t>(nameStart - 1), static_cast<std::size_t>(position - nameStart));
+    parsed.codeFile += ".BIN";
+
+    const int listingOption = line.Find("/L");
+    const int otherOption = line.Find("/O");
+    if (listingOption != 0 || otherOption != 0) {
+        parsed.listing = listingOption != 0;
+        const BoundedText word = WordBeforeOption(line, parsed.listing ? listingOption : otherOption);
+        parsed.outputFile = word.View();
+        if (word.At(word.Length()) != ':') parsed.outputFile += parsed.listing ? ".LST" : ".ASM";
+    } else {
+        parsed.outputFile = parsed.codeFile.View();
+        parsed.outputFile.Truncate(std::max(parsed.outputFile.Length() - 3, 0));
+        parsed.outputFile += "ASM";
+    }
+    parsed.showEntries = line.Find("/D") != 0;
+    ReadCommandEntries(line, parsed.entries);
+    return parsed;
+}
+
+}  // namespace vexa::disasm

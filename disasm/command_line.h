@@ -1,0 +1,27 @@
+// The classic command line, NAME [OUT/L | OUT/O] [/D] [/C:a,b,...]: the code
+// file, the output, and the answers pre-set for the dialogue.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/bounded_text.h"
+#include "disasm/run_options.h"
+
+namespace vexa::disasm {
+
+struct CommandLine {
+    // NAME.BIN
+    BoundedText codeFile{60};
+    BoundedText outputFile{60};
+    bool listing = false;
+    // "/D": the pre-set answers are shown at start-up.
+    bool showEntries = false;
+    CommandEntries entries;
+};
+
+// Arguments without the program name, joined and upper-cased; fatal when
+// they are empty.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace vexa::disasm

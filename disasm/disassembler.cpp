@@ -1,0 +1,143 @@
+#include "disasm/disassembler.h"
+
+#include <new>
+#include <string>
+
+#include "common/run_failure.h"
+#include "disasm/command_line.h"
+#include "disasm/dialogue.h"
+#include "disasm/fatal_error.h"
+#include "disasm/hex_digits.h"
+#include "disasm/pass_driver.h"
+#include "disasm/run_context.h"
+#include "disasm/run_steps.h"
+
+namespace vexa::disasm {
+
+namespace {
+
+constexpr char kTab = '\t';
+constexpr std::string_view kListingIndent = "\t\t\t";
+constexpr std::string_view kBanner = "Z80 VEXA DISASSEMBLER   1.0   6-II-1994";
+
+void OpenFiles(DisassemblyRun& run, const CommandLine& commandLine) {
+    run.fileName = commandLine.codeFile.View();
+    run.inputName = commandLine.codeFile.View();
+    auto input = run.files.OpenRead(run.inputName.View());
+    if (!input) StopRun(FatalCode::CannotOpen);
+    run.reader.Open(std::move(input));
+
+    run.fileName = commandLine.outputFile.View();
+    // Replacing the code file by its own disassembly would destroy the input.
+    if (run.files.SameFile(run.inputName.View(), run.fileName.View())) StopRun(FatalCode::CannotCreate);
+    auto output = run.files.Create(run.fileName.View());
+    if (!output) StopRun(FatalCode::CannotCreate);
+    run.output = std::make_unique<TextWriter>(std::move(output));
+}
+
+// The banner on the console and as the output's first line, before the first question.
+void WriteBanner(DisassemblyRun& run) {
+    run.console.WriteLine(kBanner);
+    run.output->Write(run.options.indent.View());
+    run.output->Write("; ");
+    run.output->WriteLine(kBanner);
+    run.output->WriteLine();
+}
+
+void WriteDirective(DisassemblyRun& run, std::string_view directive, std::string_view operand) {
+    TextWriter& out = *run.output;
+    out.Write(run.options.indent.View());
+    out.Write(kTab);
+    out.Write(directive);
+    out.Write(kTab);
+    out.WriteLine(operand);
+}
+
+void WriteHeader(DisassemblyRun& run) {
+    const RunOptions& options = run.options;
+    WriteDirective(run, ".TITLE", run.fileName.View());
+    WriteDirective(run, ".PROC", options.procName.View());
+    if (!options.procSet.Empty()) {
+        run.output->Write(options.indent.View());
+        run.output->Write(kTab);
+        run.output->Write(".PROCSET ");
+        run.output->WriteLine(options.procSet.View());
+    }
+    WriteDirective(run, ".BASE", "10'10");
+    run.output->WriteLine();
+    std::string location = "16'";
+    location += Hex(options.startAddress, Digits::UpToFour).View();
+    WriteDirective(run, ".LOC", location);
+    run.output->WriteLine();
+}
+
+// Writes a report on the console; a console that fails here cannot be told.
+void Report(Console& console, const std::string& text) {
+    try {
+        console.WriteLine();
+        console.WriteLine(text);
+        console.Flush();
+    } catch (const IoError&) {
+    }
+}
+
+void Disassemble(DisassemblyRun& run, const std::vector<std::string>& arguments) {
+    CommandLine commandLine = ParseCommandLine(arguments);
+    OpenFiles(run, commandLine);
+    RunOptions& options = run.options;
+    options.listing = commandLine.listing;
+    options.showEntries = commandLine.showEntries;
+    options.indent = options.listing ? kListingIndent : std::string_view();
+    run.entries = std::move(commandLine.entries);
+    if (options.showEntries) ShowEntries(run.entries, run.console);
+    SetUpRun(run);
+    RunPasses(run);
+}
+
+}  // namespace
+
+void SetUpRun(DisassemblyRun& run) {
+    WriteBanner(run);
+    AskQuestions(run.console, run.entries, run.options);
+    WriteHeader(run);
+}
+
+bool CloseFiles(DisassemblyRun& run) {
+    bool outputClosed = true;
+    if (run.reader.IsOpen() && !run.reader.Close()) run.console.WriteLine("Error: I");
+    if (run.output) {
+        outputClosed = run.output->Close();
+        run.output.reset();
+        if (!outputClosed) run.console.WriteLine("Error: O");
+    }
+    return outputClosed;
+}
+
+
+int RunDisassembler(const std::vector<std::string>& arguments, Console& console, FileSystem& files) {
+    try {
+        DisassemblyRun run(console, files);
+        try {
+            Disassemble(run, arguments);
+            const bool closed = CloseFiles(run);
+            console.Flush();
+            return closed ? kExitOk : kExitFatal;
+        } catch (const FatalStop& fatal) {
+            console.WriteLine();
+            console.WriteLine("FATAL: " + FatalMessage(fatal.Code(), run.fileName.View()));
+            if (run.output) run.output->Discard();
+            CloseFiles(run);
+            console.Flush();
+            return kExitFatal;
+        }
+    } catch (const IoError& error) {
+        Report(console, std::string("Input/output error: ") + error.what());
+    } catch (const InputEnded& error) {
+        Report(console, std::string("Run ended: ") + error.what());
+    } catch (const std::bad_alloc&) {
+        Report(console, "Out of memory");
+    }
+    return kExitRunFailure;
+}
+
+}  // namespace vexa::disasm

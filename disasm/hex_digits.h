@@ -1,0 +1,34 @@
+// Upper-case hexadecimal digits of a value, as a small value.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vexa::disasm {
+
+// Two: the low byte as two digits. Four: the low 16 bits as four digits.
+// UpToTwo, UpToFour: the same without leading zeros (one digit stays).
+enum class Digits : std::uint8_t { Two, Four, UpToTwo, UpToFour };
+
+class HexDigits {
+public:
+    constexpr HexDigits() = default;
+    constexpr HexDigits(std::uint32_t value, Digits digits) {
+        constexpr std::string_view kDigits = "0123456789ABCDEF";
+        int shift = digits == Digits::Two || digits == Digits::UpToTwo ? 4 : 12;
+        // Leading zeros are skipped, not written and removed: one digit stays.
+        if (digits == Digits::UpToTwo || digits == Digits::UpToFour) {
+            while (shift > 0 && ((value >> shift) & 0xF) == 0) shift -= 4;
+        }
+        for (; shift >= 0; shift -= 4) text_[length_++] = kDigits[(value >> shift) & 0xF];
+    }
+    constexpr std::string_view View() const { return {text_, length_}; }
+
+private:
+    char text_[4]{};
+    std::uint8_t length_ = 0;
+};
+
+constexpr HexDigits Hex(std::uint32_t value, Digits digits) { return HexDigits(value, digits); }
+
+}  // namespace vexa::disasm

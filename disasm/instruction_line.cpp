@@ -1,0 +1,94 @@
+#include "disasm/instruction_line.h"
+
+#include <array>
+
+#include "disasm/hex_digits.h"
+
+namespace vexa::disasm {
+
+namespace {
+
+Reference PathEnd(std::uint32_t positionAfter) { return {positionAfter, 16, KindPathEnd, SymbolClass::Address}; }
+
+// The distance of a relative jump target from the instruction's own address.
+void AppendDistance(BoundedText& text, std::uint32_t target, std::uint16_t address) {
+    int distance = static_cast<std::int16_t>(static_cast<std::uint16_t>(target - address));
+    text += "R8^APC";
+    text += distance < 0 ? '-' : '+';
+    if (distance < 0) distance = -distance;
+    text += "16'";
+    text += Hex(static_cast<std::uint32_t>(distance), Digits::UpToTwo).View();
+}
+
+}  // namespace
+
+int SymbolRecorder::Enter(const Reference& reference, std::uint16_t fromAddress) {
+    if (style_ == LabelStyle::Numbers) return kNoEntry;
+    const Recorded recorded = table_.Record(reference, fromAddress, pass_);
+    if (recorded.isNew && pass_ == Pass::Second) {
+        console_.WriteLine();
+        console_.Write("New symbol in 2nd pass: 16'");
+        console_.Write(Hex(reference.value, Digits::Four).View());
+        console_.WriteLine();
+    }
+    return recorded.entry;
+}
+
+Label SymbolRecorder::Record(const Reference& reference, std::uint16_t fromAddress) {
+    const int entry = Enter(reference, fromAddress);
+    if (entry != kNoEntry) return LabelOf(table_.Entry(entry), reference.symbolClass, style_);
+    SymbolEntry number;
+    number.value = reference.value;
+    number.width = reference.width;
+    number.kind = reference.kind;
+    return LabelOf(number, reference.symbolClass, style_);
+}
+
+void RecordInstruction(const Decoded& decoded, std::uint16_t address, std::uint32_t positionAfter,
+                       SymbolRecorder& recorder) {
+    for (int i = 0; i < decoded.referenceCount; ++i) recorder.Note(decoded.references[static_cast<std::size_t>(i)], address);
+    if (decoded.endsPath) recorder.Note(PathEnd(positionAfter), address);
+}
+
+void SpellInstruction(const Decoded& decoded, std::span<const std::uint8_t> code, std::uint32_t positionAfter,
+                      SymbolRecorder& recorder, LabelStyle style, LineRecord& line) {
+    const std::uint16_t address = line.address;
+    std::array<Label, 3> labels;
+    for (int i = 0; i < decoded.referenceCount; ++i) {
+        labels[static_cast<std::size_t>(i)] = recorder.Record(decoded.references[static_cast<std::size_t>(i)], address);
+    }
+    line.byteCount = decoded.length;
+    for (int i = 0; i < decoded.length && i < LineRecord::kMaxBytes; ++i) {
+        line.codeBytes[static_cast<std::size_t>(i)] = code[static_cast<std::size_t>(i)];
+    }
+    if (decoded.notInstruction) {
+        line.mnemonic = ".8";
+        for (int i = 0; i < decoded.length; ++i) {
+            if (i > 0) line.operand1 += ',';
+            line.operand1 += "16'";
+            line.operand1 += Hex(code[static_cast<std::size_t>(i)], Digits::UpToTwo).View();
+        }
+        return;
+    }
+    line.mnemonic = TextOf(decoded.mnemonic);
+    line.condition = decoded.condition;
+    BoundedText* const fields[] = {&line.operand1, &line.operand2};
+    for (std::size_t n = 0; n < decoded.operands.size(); ++n) {
+        const Operand& operand = decoded.operands[n];
+        BoundedText& text = *fields[n];
+        if (operand.relative && style == LabelStyle::Numbers) {
+            labels[static_cast<std::size_t>(operand.value)].AppendTo(line.comment);
+            AppendDistance(text, decoded.references[static_cast<std::size_t>(operand.value)].value, address);
+            continue;
+        }
+        text += operand.text;
+        if (operand.value != kNoReference) labels[static_cast<std::size_t>(operand.value)].AppendTo(text);
+        if (operand.bit != kNoReference) {
+            text += ":#";
+            labels[static_cast<std::size_t>(operand.bit)].AppendTo(text);
+        }
+    }
+    if (decoded.endsPath) recorder.Note(PathEnd(positionAfter), address);
+}
+
+}  // namespace vexa::disasm

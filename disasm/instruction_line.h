@@ -1,0 +1,48 @@
+// An instruction line: records the references of a decoded instruction in
+// the order its bytes were read, then the end of its path, and spells its
+// operands with their labels.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "common/console.h"
+#include "disasm/decoder.h"
+#include "disasm/labels.h"
+#include "disasm/output_line.h"
+#include "disasm/symbol_table.h"
+
+namespace vexa::disasm {
+
+// Records the references of one pass; the only writer of "New symbol in 2nd
+// pass". In the debugger mode (LabelStyle::Numbers) it spells the values and
+// records nothing.
+class SymbolRecorder {
+public:
+    SymbolRecorder(SymbolTable& table, Console& console, LabelStyle style, Pass pass)
+        : table_(table), console_(console), style_(style), pass_(pass) {}
+
+    // Records without spelling: what the first pass needs.
+    void Note(const Reference& reference, std::uint16_t fromAddress) { Enter(reference, fromAddress); }
+    Label Record(const Reference& reference, std::uint16_t fromAddress);
+
+private:
+    // The entry, or kNoEntry in the debugger mode.
+    int Enter(const Reference& reference, std::uint16_t fromAddress);
+
+    SymbolTable& table_;
+    Console& console_;
+    LabelStyle style_;
+    Pass pass_;
+};
+
+// Records what the instruction at `address` names, without spelling it.
+void RecordInstruction(const Decoded& decoded, std::uint16_t address, std::uint32_t positionAfter,
+                       SymbolRecorder& recorder);
+
+// Records and spells the instruction into the line's fields; `code` holds
+// its bytes.
+void SpellInstruction(const Decoded& decoded, std::span<const std::uint8_t> code, std::uint32_t positionAfter,
+                      SymbolRecorder& recorder, LabelStyle style, LineRecord& line);
+
+}  // namespace vexa::disasm

@@ -1,0 +1,40 @@
+#include "disasm/labels.h"
+
+namespace vexa::disasm {
+
+namespace {
+
+constexpr std::string_view kPrefixes[kSymbolClassCount] = {"A_", "O_", "I_", "P_"};
+constexpr std::uint32_t kTopOfMemory = 65536;
+
+}  // namespace
+
+Label LabelOf(const SymbolEntry& entry, SymbolClass symbolClass, LabelStyle style) {
+    int bytes = entry.width / 8;
+    if (bytes == 0) bytes = 1;
+    std::string_view prefix = kPrefixes[static_cast<int>(symbolClass)];
+    if (symbolClass == SymbolClass::Address) {
+        if ((entry.marks & MarkInImage) != 0) {
+            prefix = "T_";
+        } else if ((entry.kind & KindImmediate) != 0) {
+            prefix = "I_";
+        } else if ((entry.kind & KindVariable) != 0) {
+            prefix = "V_";
+            bytes = 2;
+        }
+    }
+    // Label texts show 16 bits, also for the end of an image at the top of memory.
+    const std::uint32_t value = entry.value & 0xFFFF;
+    if (bytes == 2 && (value >> 8) == 0) bytes = 1;
+    const Digits digits = bytes == 1 ? Digits::UpToTwo : Digits::UpToFour;
+    if (style == LabelStyle::Symbolic) return {prefix, Hex(value, digits), {}};
+    if (symbolClass == SymbolClass::Offset && bytes == 1 && (value & 0x80) != 0) {
+        return {"(-16'", Hex(kTopOfMemory - (value | 0xFF00), Digits::UpToTwo), ")"};
+    }
+    if (symbolClass == SymbolClass::Offset && bytes == 2 && (value & 0x8000) != 0) {
+        return {"(-16'", Hex(kTopOfMemory - value, Digits::UpToFour), ")"};
+    }
+    return {"16'", Hex(value, digits), {}};
+}
+
+}  // namespace vexa::disasm

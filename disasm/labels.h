@@ -1,0 +1,34 @@
+// The label text of a symbol entry, returned as a value: "A_12", "T_1234",
+// "O_5", or in the debugger mode the plain number ("16'12", "(-16'5)").
+#pragma once
+
+#include <string_view>
+
+#include "common/bounded_text.h"
+#include "disasm/hex_digits.h"
+#include "disasm/reference.h"
+#include "disasm/symbol_table.h"
+
+namespace vexa::disasm {
+
+// Numbers: the debugger mode's plain values instead of labels.
+enum class LabelStyle : std::uint8_t { Symbolic, Numbers };
+
+struct Label {
+    std::string_view prefix;
+    HexDigits digits;
+    std::string_view closing;
+
+    void AppendTo(BoundedText& text) const {
+        text += prefix;
+        text += digits.View();
+        text += closing;
+    }
+};
+
+// Address entries read "T_" when the value points into the image, else "I_"
+// for an immediate, "V_" for a variable (always four digits when above 16'FF),
+// "A_" for a jump target.
+Label LabelOf(const SymbolEntry& entry, SymbolClass symbolClass, LabelStyle style);
+
+}  // namespace vexa::disasm

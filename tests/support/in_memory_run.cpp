@@ -1,0 +1,30 @@
+#include "tests/support/in_memory_run.h"
+
+#include <sstream>
+
+namespace vexa::testing {
+
+RunResult RunInMemory(RunFunction run, const std::vector<std::string>& arguments, std::string_view typed,
+                      MemoryFileSystem& files) {
+    std::istringstream in{std::string(typed)};
+    std::ostringstream out;
+    Console console(in, out);
+    const std::size_t createdBefore = files.Created().size();
+    RunResult result;
+    result.status = run(arguments, console, files);
+    result.console = out.str();
+    if (files.Created().size() > createdBefore) {
+        result.outputName = files.Created().back();
+        result.output = files.Contents(result.outputName);
+    }
+    return result;
+}
+
+std::vector<std::string> Arguments(std::string_view commandLine) {
+    std::vector<std::string> arguments;
+    std::istringstream words{std::string(commandLine)};
+    for (std::string word; words >> word;) arguments.push_back(word);
+    return arguments;
+}
+
+}  // namespace vexa::testing

@@ -1,0 +1,36 @@
+// Reading and converting operands in the line.
+#include "operand_reading.h"
+
+#include "translate/frame/translator_driver.h"
+
+namespace vexa::zilog {
+
+void MarkUnfaithful(SourceLine& line, int start, int fault) {
+    if (fault == 0) return;
+    const int cursor = line.Cursor();
+    line.SetCursor(start + fault - 1);
+    line.ReportError(kTextLeftInStatement);
+    line.SetCursor(cursor);
+}
+
+LineText ReadConvertedExpression(SourceLine& line, Notation notation, BlankInOperand blank) {
+    const int start = line.Cursor();
+    LineText expression = line.ReadOperand(blank);
+    MarkUnfaithful(line, start, ConvertExpression(expression, notation));
+    return expression;
+}
+
+LineText ReadConvertedOperand(SourceLine& line, Notation notation) {
+    const int start = line.Cursor();
+    LineText operand = line.ReadOperand();
+    MarkUnfaithful(line, start, ConvertOperand(operand, notation));
+    return operand;
+}
+
+void TranslateExpressionOperand(SourceLine& line, Notation notation) {
+    const int start = line.Cursor();
+    const LineText expression = ReadConvertedExpression(line, notation);
+    line.ReplaceSpan(start, expression.View());
+}
+
+}  // namespace vexa::zilog

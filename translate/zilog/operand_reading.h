@@ -1,0 +1,23 @@
+// Operands read from the line and converted, with error 46 at a form that
+// its conversion cannot carry over faithfully.
+#pragma once
+
+#include "operands.h"
+#include "translate/frame/source_line.h"
+
+namespace vexa::zilog {
+
+// Error 46 at a form inside an operand: `start` is where the operand begins
+// in the line, `fault` the position in the operand that a conversion
+// returned (0: none). The cursor stays where it is.
+void MarkUnfaithful(SourceLine& line, int start, int fault);
+
+// The next operand (from the cursor) converted as an expression.
+LineText ReadConvertedExpression(SourceLine& line, Notation notation, BlankInOperand blank = BlankInOperand::Ends);
+// The next operand converted as an instruction operand.
+LineText ReadConvertedOperand(SourceLine& line, Notation notation);
+
+// The operand at the cursor replaced by its conversion as an expression.
+void TranslateExpressionOperand(SourceLine& line, Notation notation);
+
+}  // namespace vexa::zilog
