@@ -54,8 +54,8 @@ inline void CheckFiles(const MemoryFileSystem& files, const std::map<std::string
 // One run of a translator over a fuzzed command line and typed answers: the
 // run ends with status 0 or 1, shows its counts exactly when it created its
 // output, and keeps to CheckFiles.
-template <typename RunFunction>
-void CheckTranslatorCommandLine(RunFunction run, const std::uint8_t* data, std::size_t size) {
+// Taking the run function's type picks the classic overload of the run.
+inline void CheckTranslatorCommandLine(RunFunction run, const std::uint8_t* data, std::size_t size) {
     const CommandLineInput input = SplitCommandLine(data, size);
     MemoryFileSystem files;
     PrepareFiles(files);
