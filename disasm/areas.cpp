@@ -58,8 +58,8 @@ struct Landmark {
 // an address inside an area nor the insertion of an area walks the list.
 class Analysis {
 public:
-    Analysis(SymbolTable& symbols, ImageBounds bounds, Console& console)
-        : table_(symbols), bounds_(bounds), console_(console) {}
+    Analysis(SymbolTable& symbols, ImageBounds bounds, std::string& report)
+        : table_(symbols), bounds_(bounds), report_(report) {}
 
     std::vector<Area> Run();
 
@@ -76,11 +76,11 @@ private:
     void GoBack();
     void MakeContiguous();
     void AddDataAreas();
-    void Letter(char letter) { console_.Write(letter); }
+    void Letter(char letter) { report_ += letter; }
 
     SymbolTable& table_;
     ImageBounds bounds_;
-    Console& console_;
+    std::string& report_;
     AreaPool areas_;
     std::uint32_t analysisAddress_ = 0;
     std::array<std::pair<std::uint32_t, int>, kReturnStackSize> returnStack_{};
@@ -204,8 +204,8 @@ void Analysis::GoBack() {
 // Merges each area with the ones that touch or overlap it. A merge leaves the
 // areas before the survivor as they were, so the walk goes on from the survivor.
 void Analysis::MakeContiguous() {
-    console_.WriteLine();
-    console_.Write("Make Program areas contiguous: ");
+    report_ += '\n';
+    report_ += "Make Program areas contiguous: ";
     int previous = areas_.firstArea;
     while (areas_.At(previous).next != kNoArea) {
         const int absorbed = areas_.At(previous).next;
@@ -220,8 +220,8 @@ void Analysis::MakeContiguous() {
 }
 
 void Analysis::AddDataAreas() {
-    console_.WriteLine();
-    console_.Write("Add Data areas: ");
+    report_ += '\n';
+    report_ += "Add Data areas: ";
     const std::uint32_t endAddress = bounds_.end;
     int previous = areas_.firstArea;
     for (;;) {
@@ -250,8 +250,8 @@ void Analysis::AddDataAreas() {
 }
 
 std::vector<Area> Analysis::Run() {
-    console_.WriteLine();
-    console_.WriteLine("Find Program areas: b(ack) E(nd) J(ump or call) s(ubtree) T(runcated)");
+    report_ += '\n';
+    report_ += "Find Program areas: b(ack) E(nd) J(ump or call) s(ubtree) T(runcated)\n";
     IndexLandmarks();
     covered_.assign(kAddressSlots, false);
     nextUncovered_.resize(kAddressSlots + 1);
@@ -306,8 +306,8 @@ std::vector<Area> Analysis::Run() {
 
 }  // namespace
 
-std::vector<Area> FindProgramAreas(SymbolTable& symbols, ImageBounds bounds, Console& console) {
-    return Analysis(symbols, bounds, console).Run();
+std::vector<Area> FindProgramAreas(SymbolTable& symbols, ImageBounds bounds, std::string& report) {
+    return Analysis(symbols, bounds, report).Run();
 }
 
 bool AreaCursor::InProgramArea(std::uint32_t address) {

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "common/console.h"
 #include "disasm/symbol_table.h"
 
 namespace vexa::disasm {
@@ -19,10 +19,11 @@ struct Area {
     bool isProgram = true;
 };
 
-// The analysis between the passes, with its progress letters on the
-// console: the areas in ascending order of start. Marks the landmarks it
+// The analysis between the passes: the areas in ascending order of start.
+// Its progress letters and headings are appended to `report` (the console
+// text of the analysis, which the caller shows). Marks the landmarks it
 // follows; fatal when the calls nest too deep.
-std::vector<Area> FindProgramAreas(SymbolTable& symbols, ImageBounds bounds, Console& console);
+std::vector<Area> FindProgramAreas(SymbolTable& symbols, ImageBounds bounds, std::string& report);
 
 // The second pass's place among the areas.
 class AreaCursor {

@@ -133,7 +133,17 @@ void FinishFirstPass(DisassemblyRun& run, std::uint16_t lastLineAddress) {
         .Note({run.image.end, 16, KindPathEnd, SymbolClass::Address}, lastLineAddress);
     run.reader.Rewind(run.files, run.inputName.View());
     run.symbols.MarkImmediatesInImage(run.image);
-    if (!run.options.disassembleAll) run.areas = AreaCursor(FindProgramAreas(run.symbols, run.image, run.console));
+    if (!run.options.disassembleAll) {
+        // The analysis reports as text; shown also when it stops the run.
+        std::string report;
+        try {
+            run.areas = AreaCursor(FindProgramAreas(run.symbols, run.image, report));
+        } catch (...) {
+            run.console.Write(report);
+            throw;
+        }
+        run.console.Write(report);
+    }
 }
 
 std::string Counts(long long lines, const DisassemblyRun& run) {
