@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,33 +14,33 @@
 #include "disasm/unix_command_line.h"
 #include "translate/dialect/dialect_translator.h"
 #include "translate/zilog/zilog_translator.h"
+#include "tests/support/in_memory_run.h"
 
 namespace vexa {
 namespace {
 
-struct Outcome {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using Outcome = testing::ProgramResult;
 
 enum class Program { Disassembler, Zilog, Dialect };
 
 Outcome RunProgram(Program program, MemoryFileSystem& files, const std::vector<std::string>& arguments,
-               const std::string& typed = "") {
-    std::istringstream in(typed);
-    std::ostringstream out;
-    std::ostringstream err;
-    StandardStreams streams{in, out, err, false};
-    Outcome run;
+                   const std::string& typed = "") {
     switch (program) {
-        case Program::Disassembler: run.status = disasm::RunDisassemblerProgram(arguments, streams, files); break;
-        case Program::Zilog: run.status = RunTranslatorProgram(zilog::zilogProgram, arguments, streams, files); break;
-        case Program::Dialect: run.status = RunTranslatorProgram(dialectProgram, arguments, streams, files); break;
+        case Program::Disassembler:
+            return testing::RunProgramInMemory(disasm::RunDisassemblerProgram, arguments, typed, files);
+        case Program::Zilog:
+            return testing::RunProgramInMemory(
+                [](const auto& words, StandardStreams& streams, FileSystem& disk) {
+                    return RunTranslatorProgram(zilog::zilogProgram, words, streams, disk);
+                },
+                arguments, typed, files);
+        case Program::Dialect: break;
     }
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return testing::RunProgramInMemory(
+        [](const auto& words, StandardStreams& streams, FileSystem& disk) {
+            return RunTranslatorProgram(dialectProgram, words, streams, disk);
+        },
+        arguments, typed, files);
 }
 
 std::string Golden(const std::string& name) {

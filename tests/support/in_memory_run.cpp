@@ -20,6 +20,19 @@ RunResult RunInMemory(RunFunction run, const std::vector<std::string>& arguments
     return result;
 }
 
+ProgramResult RunProgramInMemory(const ProgramFunction& program, const std::vector<std::string>& arguments,
+                                 std::string_view typed, MemoryFileSystem& files) {
+    std::istringstream in{std::string(typed)};
+    std::ostringstream out;
+    std::ostringstream err;
+    StandardStreams streams{in, out, err, false};
+    ProgramResult result;
+    result.status = program(arguments, streams, files);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
 std::vector<std::string> Arguments(std::string_view commandLine) {
     std::vector<std::string> arguments;
     std::istringstream words{std::string(commandLine)};
