@@ -11,11 +11,6 @@
 namespace vexa::zilog {
 namespace {
 
-struct LineCase {
-    std::string_view source;
-    std::string_view output;  // the lines after the header, "\n" each
-};
-
 void ExpectExtended(std::initializer_list<LineCase> cases) {
     for (const LineCase& c : cases) EXPECT_EQ(Lines(c.source, {"/x"}), c.output) << c.source;
 }

@@ -22,6 +22,12 @@ inline Translation TranslateSource(std::string_view source, const std::vector<st
     return vexa::testing::RunInMemory(RunZilogTranslator, arguments, "", files);
 }
 
+// A source and the output lines that its translation must give.
+struct LineCase {
+    std::string_view source;
+    std::string_view output;  // the lines after the header, "\n" each
+};
+
 // The output lines after the header line, each ended by "\n".
 inline std::string Lines(std::string_view source, const std::vector<std::string>& options = {}) {
     std::string output = TranslateSource(source, options).output;
