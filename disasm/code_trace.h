@@ -1,0 +1,76 @@
+// The flow of execution followed through an image held in memory, before
+// the passes: which bytes are instructions (and where each one starts),
+// which are data the user named, and which are not known.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "disasm/loaded_image.h"
+#include "disasm/processor.h"
+
+namespace vexa::disasm {
+
+enum class ByteUse : std::uint8_t {
+    Unknown,
+    InstructionStart,
+    InstructionPart,
+    Data,  // named data: no flow enters it
+};
+
+// One use per byte of the image's range.
+class CodeMap {
+public:
+    explicit CodeMap(const LoadedImage& image)
+        : start_(image.start), uses_(image.bytes.size(), ByteUse::Unknown) {}
+
+    ByteUse Use(std::uint32_t address) const {
+        return address >= start_ && address - start_ < uses_.size() ? uses_[address - start_] : ByteUse::Unknown;
+    }
+    void MarkInstruction(std::uint32_t address, int length);
+    void MarkData(std::uint32_t first, std::uint32_t end);
+    // Whether every byte of the instruction that would lie there is unknown.
+    bool IsFree(std::uint32_t address, int length) const;
+    std::uint32_t Start() const { return start_; }
+    std::uint32_t End() const { return start_ + static_cast<std::uint32_t>(uses_.size()); }
+    // Bytes marked as instructions.
+    std::size_t CodeBytes() const;
+
+private:
+    std::uint32_t start_;
+    std::vector<ByteUse> uses_;
+};
+
+// Follows the flow from each entry, through jumps, calls, restarts and the
+// instructions that follow, and marks what it decodes. A flow stops where
+// the image or its loaded bytes end, at data, at a known instruction, on
+// bytes that are no instruction, and where an instruction would overlap one
+// already known; what it decoded up to there stays. Returns the
+// instructions added.
+int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<const std::uint16_t> entries,
+               CodeMap& map);
+
+// Why a candidate flow was not taken.
+enum class CandidateVerdict : std::uint8_t {
+    Accepted,
+    Known,             // the address is already an instruction: nothing to add
+    NotInImage,
+    NoInstruction,     // bytes that do not decode
+    RunsOffImage,      // the flow leaves the image or its loaded bytes
+    IntoData,          // the flow enters named data
+    Misaligned,        // the flow enters the middle of a known instruction, or overlaps one
+    SameByteRun,       // the flow's bytes hold a long run of one value (a fill, not code)
+    TooLong,
+};
+
+// A candidate entry that no known flow reaches: its whole flow is decoded
+// on trial and marked only when every instruction of it holds up (each
+// decodes, the flow ends in returns, jumps or known code, enters no data,
+// meets known code only at an instruction's start, and holds no run of
+// kSameByteRun equal bytes). Otherwise the map stays as it was.
+constexpr int kSameByteRun = 4;
+CandidateVerdict TryCandidate(const LoadedImage& image, ProcessorSetting processor, std::uint16_t entry,
+                              CodeMap& map);
+
+}  // namespace vexa::disasm
