@@ -15,6 +15,10 @@ void OptionParser::Flag(const std::string& names, bool& target) { app_->add_flag
 
 void OptionParser::Value(const std::string& names, std::string& target) { app_->add_option(names, target); }
 
+void OptionParser::Values(const std::string& names, std::vector<std::string>& target) {
+    app_->add_option(names, target)->take_all()->allow_extra_args(false);
+}
+
 void OptionParser::Positional(const std::string& name, std::string& target) { app_->add_option(name, target); }
 
 void OptionParser::Excludes(const std::string& name, const std::string& other) {

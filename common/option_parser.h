@@ -23,6 +23,8 @@ public:
     // `names` as CLI11 takes them: "-p,--processor".
     void Flag(const std::string& names, bool& target);
     void Value(const std::string& names, std::string& target);
+    // An option that may be given more than once, each time with a value.
+    void Values(const std::string& names, std::vector<std::string>& target);
     // A positional argument, in the order they are declared.
     void Positional(const std::string& name, std::string& target);
     // Options that cannot be given together, by their first name.

@@ -311,7 +311,8 @@ std::vector<Area> FindProgramAreas(SymbolTable& symbols, ImageBounds bounds, std
 }
 
 bool AreaCursor::InProgramArea(std::uint32_t address) {
-    if (address >= areas_[current_].end) {
+    // More than one step only past a gap between loaded bytes.
+    while (address >= areas_[current_].end) {
         if (current_ + 1 == areas_.size()) StopRun(FatalCode::AreaTreeTruncated);
         ++current_;
     }

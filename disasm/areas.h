@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "disasm/data_lines.h"
 #include "disasm/symbol_table.h"
 
 namespace vexa::disasm {
@@ -17,6 +18,7 @@ struct Area {
     // First address after the area; up to 65536.
     std::uint32_t end = 0;
     bool isProgram = true;
+    DataForm form = DataForm::Bytes;
 };
 
 // The analysis between the passes: the areas in ascending order of start.

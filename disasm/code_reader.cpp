@@ -16,6 +16,15 @@ void CodeReader::StartPass(std::uint16_t startAddress) {
     startAddress_ = startAddress;
     address_ = startAddress;
     taken_ = 0;
+    if (image_ != nullptr) {
+        position_ = image_->start;
+        address_ = static_cast<std::uint16_t>(position_);
+    }
+}
+
+void CodeReader::SkipGap() {
+    while (position_ < image_->End() && !image_->Holds(position_)) ++position_;
+    address_ = static_cast<std::uint16_t>(position_);
 }
 
 void CodeReader::Rewind(FileSystem& files, std::string_view name) {
@@ -35,6 +44,7 @@ bool CodeReader::Close() {
 }
 
 std::span<const std::uint8_t> CodeReader::Ahead() {
+    if (image_ != nullptr) return image_->From(position_, kMaxAhead);
     if (pendingCount_ == 0 && file_) {
         const std::string_view buffered = file_->Buffered();
         if (buffered.size() >= kMaxAhead) return {reinterpret_cast<const std::uint8_t*>(buffered.data()), kMaxAhead};
@@ -48,6 +58,11 @@ std::span<const std::uint8_t> CodeReader::Ahead() {
 }
 
 void CodeReader::Take(int n) {
+    if (image_ != nullptr) {
+        position_ += static_cast<std::uint32_t>(n);
+        address_ = static_cast<std::uint16_t>(position_);
+        return;
+    }
     if (pendingCount_ > 0) {
         std::copy(pending_.begin() + n, pending_.begin() + pendingCount_, pending_.begin());
         pendingCount_ -= n;
@@ -59,6 +74,7 @@ void CodeReader::Take(int n) {
 }
 
 std::uint32_t CodeReader::PositionAfter(int more) const {
+    if (image_ != nullptr) return position_ + static_cast<std::uint32_t>(more);
     if (startAddress_ + taken_ + static_cast<std::uint32_t>(more) == kTopOfMemory) return kTopOfMemory;
     return static_cast<std::uint16_t>(address_ + more);
 }

@@ -10,6 +10,7 @@
 
 #include "common/file_system.h"
 #include "common/text_file.h"
+#include "disasm/loaded_image.h"
 
 namespace vexa::disasm {
 
@@ -20,6 +21,14 @@ public:
 
     void Open(std::unique_ptr<InputFile> file) { file_ = std::make_unique<ByteReader>(std::move(file)); }
     bool IsOpen() const { return file_ != nullptr; }
+    // Reads the passes from an image in memory instead of the file; it
+    // outlives the reader's use. Its gaps are stepped over with SkipGap.
+    void UseImage(const LoadedImage* image) { image_ = image; }
+    bool UsesImage() const { return image_ != nullptr; }
+    // The next address holds no loaded byte (an image in memory only).
+    bool AtGap() const { return image_ != nullptr && !image_->Holds(position_); }
+    // Moves to the next loaded byte.
+    void SkipGap();
     // Starts a pass at the first byte, which lies at `startAddress`.
     void StartPass(std::uint16_t startAddress);
     // Closes the file and opens it again at its first byte (fatal when it cannot).
@@ -27,9 +36,15 @@ public:
     // False when closing failed.
     bool Close();
 
-    bool AtEnd() { return pendingCount_ == 0 && (!file_ || file_->AtEnd()); }
-    // The next bytes without taking them: kMaxAhead, fewer only at the end.
+    bool AtEnd() {
+        if (image_ != nullptr) return position_ >= image_->End();
+        return pendingCount_ == 0 && (!file_ || file_->AtEnd());
+    }
+    // The next bytes without taking them: kMaxAhead, fewer only at the end
+    // (or a gap).
     std::span<const std::uint8_t> Ahead();
+    // From an image in memory: up to `most` bytes.
+    std::span<const std::uint8_t> AheadInImage(std::size_t most) const { return image_->From(position_, most); }
     // Takes n of the bytes ahead.
     void Take(int n);
 
@@ -43,6 +58,9 @@ public:
 
 private:
     std::unique_ptr<ByteReader> file_;
+    const LoadedImage* image_ = nullptr;
+    // In an image in memory: the address of the next byte, up to 65536.
+    std::uint32_t position_ = 0;
     // Bytes moved out of the file's buffer when fewer than kMaxAhead are left in it.
     std::array<std::uint8_t, kMaxAhead> pending_{};
     int pendingCount_ = 0;

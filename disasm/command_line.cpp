@@ -86,7 +86,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const int nameStart = position;
     while (IsNameCharacter(line.At(position))) ++position;
     parsed.codeFile = line.View().substr(static_cast<std::size_t>(nameStart - 1), static_cast<std::size_t>(position - nameStart));
-    parsed.codeFile += ".BIN";
+    parsed.hexInput = line.Find("/H") != 0;
+    parsed.codeFile += parsed.hexInput ? ".HEX" : ".BIN";
+    parsed.deepAnalysis = line.Find("/A") != 0;
+    if (const int control = line.Find("/F:"); control != 0) {
+        int end = control + 3;
+        while (IsNameCharacter(line.At(end))) ++end;
+        parsed.controlFile = line.View().substr(static_cast<std::size_t>(control + 2), static_cast<std::size_t>(end - control - 3));
+        parsed.controlFile += ".CTL";
+    }
 
     const int listingOption = line.Find("/L");
     const int otherOption = line.Find("/O");

@@ -1,4 +1,5 @@
-// The classic command line, NAME [OUT/L | OUT/O] [/D] [/C:a,b,...]: the code
+// The classic command line, NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/A] [/H]
+// [/C:a,b,...]: the code
 // file, the output, and the answers pre-set for the dialogue.
 #pragma once
 
@@ -17,6 +18,11 @@ struct CommandLine {
     bool listing = false;
     // "/D": the pre-set answers are shown at start-up.
     bool showEntries = false;
+    // "/F:NAME": the control file NAME.CTL; "/A": the deeper analysis;
+    // "/H": the code file holds Intel HEX records (NAME.HEX).
+    std::string controlFile;
+    bool deepAnalysis = false;
+    bool hexInput = false;
     CommandEntries entries;
 };
 

@@ -16,11 +16,19 @@ bool IsTextByte(std::uint8_t b) { return IsPrintableByte(b) && b != kLessThan; }
 
 }  // namespace
 
-DataLine BuildDataLine(std::span<const std::uint8_t> bytes, int limit) {
+DataLine BuildDataLine(std::span<const std::uint8_t> bytes, int limit, DataForm form) {
     DataLine line;
     const std::uint8_t first = bytes[0];
     int count = 1;
 
+    if (form == DataForm::Text && !IsTextByte(first)) {
+        line.mnemonic = ".ASCII";
+        line.operand = "\"<16'";
+        line.operand += Hex(first, Digits::UpToTwo).View();
+        line.operand += ">\"";
+        line.length = 1;
+        return line;
+    }
     if (IsTextByte(first)) {
         line.mnemonic = ".ASCII";
         line.operand = "\"";

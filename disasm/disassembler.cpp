@@ -8,6 +8,7 @@
 #include "disasm/dialogue.h"
 #include "disasm/fatal_error.h"
 #include "disasm/hex_digits.h"
+#include "disasm/image_setup.h"
 #include "disasm/pass_driver.h"
 #include "disasm/run_context.h"
 #include "disasm/run_steps.h"
@@ -87,6 +88,9 @@ void Disassemble(DisassemblyRun& run, const std::vector<std::string>& arguments)
     RunOptions& options = run.options;
     options.listing = commandLine.listing;
     options.showEntries = commandLine.showEntries;
+    options.controlFile = commandLine.controlFile;
+    options.deepAnalysis = commandLine.deepAnalysis;
+    options.hexInput = commandLine.hexInput;
     options.indent = options.listing ? kListingIndent : std::string_view();
     run.entries = std::move(commandLine.entries);
     if (options.showEntries) ShowEntries(run.entries, run.console);
@@ -99,6 +103,7 @@ void Disassemble(DisassemblyRun& run, const std::vector<std::string>& arguments)
 void SetUpRun(DisassemblyRun& run) {
     WriteBanner(run);
     AskQuestions(run.console, run.entries, run.options);
+    PrepareImage(run);
     WriteHeader(run);
 }
 
@@ -124,7 +129,7 @@ int RunDisassembler(const std::vector<std::string>& arguments, Console& console,
             return closed ? kExitOk : kExitFatal;
         } catch (const FatalStop& fatal) {
             console.WriteLine();
-            console.WriteLine("FATAL: " + FatalMessage(fatal.Code(), run.fileName.View()));
+            console.WriteLine("FATAL: " + FatalMessage(fatal, run.fileName.View()));
             if (run.output) run.output->Discard();
             CloseFiles(run);
             console.Flush();

@@ -2,16 +2,19 @@
 
 namespace vexa::disasm {
 
-void StopRun(FatalCode code) { throw FatalStop(code); }
+void StopRun(FatalCode code, std::string detail) { throw FatalStop(code, std::move(detail)); }
 
-std::string FatalMessage(FatalCode code, std::string_view fileName) {
-    switch (code) {
+std::string FatalMessage(const FatalStop& stop, std::string_view fileName) {
+    switch (stop.Code()) {
         case FatalCode::AreaTreeTruncated: return "Area tree truncated";
         case FatalCode::CannotOpen: return "Cannot open " + std::string(fileName);
         case FatalCode::CannotCreate: return "Error to create " + std::string(fileName);
         case FatalCode::AnalyzeStackOverflow: return "Analyze stack overflow";
         case FatalCode::CannotResetSource: return "Cannot reset source";
         case FatalCode::CommandLineEmpty: return "Command line empty";
+        case FatalCode::BadControlFile:
+        case FatalCode::BadHexFile:
+        case FatalCode::ImageTooLarge: return stop.Detail();
     }
     return {};
 }

@@ -36,7 +36,7 @@ int SymbolRecorder::Enter(const Reference& reference, std::uint16_t fromAddress)
 
 Label SymbolRecorder::Record(const Reference& reference, std::uint16_t fromAddress) {
     const int entry = Enter(reference, fromAddress);
-    if (entry != kNoEntry) return LabelOf(table_.Entry(entry), reference.symbolClass, style_);
+    if (entry != kNoEntry) return LabelOf(table_, table_.Entry(entry), reference.symbolClass, style_);
     SymbolEntry number;
     number.value = reference.value;
     number.width = reference.width;

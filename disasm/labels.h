@@ -30,5 +30,8 @@ struct Label {
 // for an immediate, "V_" for a variable (always four digits when above 16'FF),
 // "A_" for a jump target.
 Label LabelOf(const SymbolEntry& entry, SymbolClass symbolClass, LabelStyle style);
+// The same, with the user's name (when there is one for the entry's value)
+// in place of an "A_" or "T_" label: the labels of places in the image.
+Label LabelOf(const SymbolTable& table, const SymbolEntry& entry, SymbolClass symbolClass, LabelStyle style);
 
 }  // namespace vexa::disasm

@@ -19,7 +19,7 @@ void AssembleLine(const LineRecord& record, bool listing, BoundedText& text) {
     if (listing) {
         text += Hex(record.address, Digits::Four).View();
         text += kTab;
-        const int shown = std::min(record.byteCount, LineRecord::kMaxBytes);
+        const int shown = std::min(record.byteCount, LineRecord::kMaxTableBytes);
         for (int i = 0; i < shown; ++i) text += Hex(record.codeBytes[static_cast<std::size_t>(i)], Digits::Two).View();
         if (record.byteCount < kBytesBeforeStop) text += kTab;
         if (record.byteCount < LineRecord::kMaxBytes) text += kTab;

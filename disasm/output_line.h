@@ -11,7 +11,10 @@
 namespace vexa::disasm {
 
 struct LineRecord {
+    // The code bytes of the widest instruction or data line; the listing's
+    // column is laid out for eight, a table of words may hold sixteen.
     static constexpr int kMaxBytes = 8;
+    static constexpr int kMaxTableBytes = 16;
     static constexpr int kFieldCapacity = 60;
 
     std::string_view mnemonic;
@@ -21,7 +24,7 @@ struct LineRecord {
     BoundedText comment{kFieldCapacity};
     std::uint16_t address = 0;
     int byteCount = 0;
-    std::array<std::uint8_t, kMaxBytes> codeBytes{};
+    std::array<std::uint8_t, kMaxTableBytes> codeBytes{};
 
     void Clear(std::uint16_t lineAddress) {
         mnemonic = {};

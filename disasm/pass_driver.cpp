@@ -15,6 +15,7 @@ namespace vexa::disasm {
 namespace {
 
 constexpr int kLinesPerStar = 100;
+constexpr std::uint32_t kNoComment = 65537;
 constexpr char kTab = '\t';
 
 class PassDriver {
@@ -34,6 +35,13 @@ private:
     void ProduceLine();
     void InstructionLine(std::span<const std::uint8_t> code);
     void DataLine(std::span<const std::uint8_t> code);
+    void WordLine();
+    // A gap between the loaded bytes: the next line is positioned after it.
+    void PositionLine();
+    void WriteComments(std::uint16_t address);
+    bool Planned() const { return run_.plan.has_value(); }
+    // Where a data line of a planned image must end: at the next comment.
+    std::uint32_t NextCommentAfter(std::uint16_t address) const;
     void WriteLabelLine(std::uint16_t address, LabelsFor labels);
     // How many bytes a data line may take: up to the end of the area, up to
     // the next "T_" label, and at most eight.
@@ -48,10 +56,18 @@ private:
     BoundedText lineText_{255};
     long long lineCount_ = 0;
     int starCountdown_ = kLinesPerStar;
+    std::size_t nextComment_ = 0;
 };
 
 void PassDriver::Run() {
     run_.reader.StartPass(run_.options.startAddress);
+    if (Planned()) {
+        run_.areas = AreaCursor(run_.plan->areas);
+        // A name of the user's is a label of its place, named by an operand or not.
+        for (const UserName& named : run_.plan->names) {
+            recorder_.Note({named.address, 16, KindImmediate, SymbolClass::Address}, named.address);
+        }
+    }
     run_.console.WriteLine();
     if (!run_.options.debuggerMode) run_.console.WriteLine(pass_ == Pass::Second ? "2nd pass" : "1st pass");
     while (!run_.reader.AtEnd()) ProduceLine();
@@ -60,17 +76,26 @@ void PassDriver::Run() {
 
 void PassDriver::ProduceLine() {
     CodeReader& reader = run_.reader;
+    if (reader.AtGap()) {
+        PositionLine();
+        return;
+    }
     const std::uint16_t address = reader.Address();
     line_.Clear(address);
     const std::span<const std::uint8_t> code = reader.Ahead();
-    if (pass_ == Pass::First) {
+    if (pass_ == Pass::First && !Planned()) {
         const Decoded decoded = Decode(code, address, run_.options.processor);
         RecordInstruction(decoded, address, reader.PositionAfter(decoded.length), recorder_);
         reader.Take(decoded.length);
-    } else if (run_.options.disassembleAll || run_.areas.InProgramArea(address)) {
-        InstructionLine(code);
     } else {
-        DataLine(code);
+        if (Planned() && pass_ == Pass::Second) WriteComments(address);
+        if ((run_.options.disassembleAll && !Planned()) || run_.areas.InProgramArea(address)) {
+            InstructionLine(code);
+        } else if (run_.areas.Current().form == DataForm::Words || run_.areas.Current().form == DataForm::Pointers) {
+            WordLine();
+        } else {
+            DataLine(code);
+        }
     }
     ++lineCount_;
     --starCountdown_;
@@ -86,6 +111,12 @@ void PassDriver::ProduceLine() {
 
 void PassDriver::InstructionLine(std::span<const std::uint8_t> code) {
     CodeReader& reader = run_.reader;
+    if (pass_ == Pass::First) {
+        const Decoded decoded = Decode(code, line_.address, run_.options.processor);
+        RecordInstruction(decoded, line_.address, reader.PositionAfter(decoded.length), recorder_);
+        reader.Take(decoded.length);
+        return;
+    }
     // The label line comes before the instruction records its references.
     WriteLabelLine(line_.address, LabelsFor::Instructions);
     const Decoded decoded = Decode(code, line_.address, run_.options.processor);
@@ -95,7 +126,8 @@ void PassDriver::InstructionLine(std::span<const std::uint8_t> code) {
 
 void PassDriver::DataLine(std::span<const std::uint8_t> code) {
     WriteLabelLine(line_.address, LabelsFor::Data);
-    const vexa::disasm::DataLine data = BuildDataLine(code, DataLineLimit(code));
+    const DataForm form = Planned() ? run_.areas.Current().form : DataForm::Bytes;
+    const vexa::disasm::DataLine data = BuildDataLine(code, DataLineLimit(code), form);
     line_.mnemonic = data.mnemonic;
     line_.operand1 = data.operand.View();
     line_.byteCount = data.length;
@@ -107,18 +139,90 @@ int PassDriver::DataLineLimit(std::span<const std::uint8_t> code) const {
     const int available = std::min(static_cast<int>(code.size()), LineRecord::kMaxBytes);
     const std::uint32_t areaEnd = run_.areas.Current().end;
     int limit = 1;
-    while (limit < available && run_.reader.PositionAfter(limit) < areaEnd &&
+    const std::uint32_t end = Planned() ? std::min(areaEnd, NextCommentAfter(line_.address)) : areaEnd;
+    while (limit < available && run_.reader.PositionAfter(limit) < end &&
            !labels_.HasLabelAt(static_cast<std::uint16_t>(line_.address + limit), LabelsFor::Data)) {
         ++limit;
     }
     return limit;
 }
 
+// Up to eight words, each the label of the place it points to (a table of
+// pointers names code; a table of words names what lies in the image, and
+// shows the other values as numbers). A line ends before a "T_" label or a
+// comment, and where the operand would outgrow its field.
+void PassDriver::WordLine() {
+    constexpr int kMostWords = 8;
+    CodeReader& reader = run_.reader;
+    const std::span<const std::uint8_t> bytes = reader.AheadInImage(2 * kMostWords);
+    const Area& area = run_.areas.Current();
+    const std::uint32_t end = std::min(area.end, NextCommentAfter(line_.address));
+    if (bytes.size() < 2 || reader.PositionAfter(2) > end) {
+        DataLine(reader.Ahead());
+        return;
+    }
+    WriteLabelLine(line_.address, LabelsFor::Data);
+    const std::uint8_t kind = area.form == DataForm::Pointers ? KindTransfer : KindImmediate;
+    int taken = 0;
+    BoundedText operand(LineRecord::kFieldCapacity);
+    while (taken + 2 <= static_cast<int>(bytes.size()) && reader.PositionAfter(taken + 2) <= end) {
+        if (taken > 0 && labels_.HasLabelAt(static_cast<std::uint16_t>(line_.address + taken), LabelsFor::Data)) break;
+        const std::uint16_t value = static_cast<std::uint16_t>(bytes[static_cast<std::size_t>(taken)] |
+                                                               (bytes[static_cast<std::size_t>(taken) + 1] << 8));
+        BoundedText word(LineRecord::kFieldCapacity);
+        if (kind == KindTransfer || run_.image.Holds(value)) {
+            recorder_.Record({value, 16, kind, SymbolClass::Address}, line_.address).AppendTo(word);
+        } else {
+            word = "16'";
+            word += Hex(value, Digits::UpToFour).View();
+        }
+        if (taken > 0 && operand.Length() + 1 + word.Length() > LineRecord::kFieldCapacity) break;
+        if (taken > 0) operand += ',';
+        operand += word.View();
+        std::copy_n(bytes.begin() + taken, 2, line_.codeBytes.begin() + taken);
+        taken += 2;
+        if (taken == 2 * kMostWords) break;
+    }
+    line_.mnemonic = ".16";
+    line_.operand1 = operand.View();
+    line_.byteCount = taken;
+    reader.Take(taken);
+}
+
+void PassDriver::PositionLine() {
+    CodeReader& reader = run_.reader;
+    reader.SkipGap();
+    if (pass_ == Pass::First || reader.AtEnd()) return;
+    TextWriter& out = *run_.output;
+    out.WriteLine();
+    out.Write(run_.options.indent.View());
+    out.Write("\t.LOC\t16'");
+    out.WriteLine(Hex(reader.Address(), Digits::UpToFour).View());
+    out.WriteLine();
+}
+
+void PassDriver::WriteComments(std::uint16_t address) {
+    const std::vector<UserComment>& comments = run_.plan->comments;
+    TextWriter& out = *run_.output;
+    for (; nextComment_ < comments.size() && comments[nextComment_].address <= address; ++nextComment_) {
+        out.Write(run_.options.indent.View());
+        out.Write("; ");
+        out.WriteLine(comments[nextComment_].text);
+    }
+}
+
+std::uint32_t PassDriver::NextCommentAfter(std::uint16_t address) const {
+    for (std::size_t c = nextComment_; c < run_.plan->comments.size(); ++c) {
+        if (run_.plan->comments[c].address > address) return run_.plan->comments[c].address;
+    }
+    return kNoComment;
+}
+
 void PassDriver::WriteLabelLine(std::uint16_t address, LabelsFor labels) {
-    if (run_.options.debuggerMode) return;
+    if (run_.options.debuggerMode || pass_ == Pass::First) return;
     const std::optional<int> entry = labels_.AdvanceTo(address, labels);
     if (!entry) return;
-    const Label label = LabelOf(run_.symbols.Entry(*entry), SymbolClass::Address, LabelStyle::Symbolic);
+    const Label label = LabelOf(run_.symbols, run_.symbols.Entry(*entry), SymbolClass::Address, LabelStyle::Symbolic);
     TextWriter& out = *run_.output;
     out.Write(run_.options.indent.View());
     out.Write(label.prefix);
@@ -131,9 +235,11 @@ void FinishFirstPass(DisassemblyRun& run, std::uint16_t lastLineAddress) {
     run.image = {run.options.startAddress, run.reader.PositionAfter()};
     SymbolRecorder(run.symbols, run.console, LabelStyle::Symbolic, Pass::First)
         .Note({run.image.end, 16, KindPathEnd, SymbolClass::Address}, lastLineAddress);
-    run.reader.Rewind(run.files, run.inputName.View());
+    if (!run.reader.UsesImage()) run.reader.Rewind(run.files, run.inputName.View());
     run.symbols.MarkImmediatesInImage(run.image);
-    if (!run.options.disassembleAll) {
+    if (run.plan) {
+        run.console.Write(run.plan->report);
+    } else if (!run.options.disassembleAll) {
         // The analysis reports as text; shown also when it stops the run.
         std::string report;
         try {

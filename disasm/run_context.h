@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "common/bounded_text.h"
 #include "common/console.h"
@@ -10,6 +11,7 @@
 #include "common/text_file.h"
 #include "disasm/areas.h"
 #include "disasm/code_reader.h"
+#include "disasm/image_plan.h"
 #include "disasm/run_options.h"
 #include "disasm/symbol_table.h"
 
@@ -34,6 +36,10 @@ struct DisassemblyRun {
     // Set at the end of the first pass.
     ImageBounds image;
     AreaCursor areas;
+    // When the image is planned before the passes: the image, which the
+    // passes read from memory, and its plan.
+    LoadedImage loadedImage;
+    std::optional<ImagePlan> plan;
 };
 
 }  // namespace vexa::disasm

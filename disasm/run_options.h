@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/bounded_text.h"
@@ -22,6 +23,14 @@ struct RunOptions {
     bool showEntries = false;
     // In front of every line that the passes write: a listing's empty columns.
     BoundedText indent{20};
+
+    // What the user tells beyond the dialogue: a control file, entry points,
+    // the deeper analysis, a code file of Intel HEX records. Any of them has
+    // the image planned before the passes.
+    std::string controlFile;
+    std::vector<std::uint16_t> entryPoints;
+    bool deepAnalysis = false;
+    bool hexInput = false;
 };
 
 // The answers pre-set with "/C:".

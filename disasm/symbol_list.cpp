@@ -20,18 +20,21 @@ private:
         out_.Write(label.digits.View());
         out_.Write(label.closing);
     }
-    void WriteEquate(const Label& label) {
+    void WriteEquate(const Label& label) { WriteEquate(label, label.digits.View()); }
+    void WriteEquate(const Label& label, std::string_view digits) {
         out_.Write(indent_);
         WriteLabel(label);
         out_.Write("\t=\t16'");
-        out_.WriteLine(label.digits.View());
+        out_.WriteLine(digits);
     }
     void WritePositionLine(std::uint32_t address) {
         out_.Write(indent_);
         out_.Write("\t.LOC\t16'");
         out_.WriteLine(Hex(address, Digits::UpToFour).View());
     }
-    Label AddressLabel(const SymbolEntry& entry) const { return LabelOf(entry, SymbolClass::Address, LabelStyle::Symbolic); }
+    Label AddressLabel(const SymbolEntry& entry) const {
+        return LabelOf(table_, entry, SymbolClass::Address, LabelStyle::Symbolic);
+    }
     bool UsedAt(SymbolClass cls, std::uint32_t value) const;
     bool IsOutsideTarget(const SymbolEntry& entry) const {
         return (entry.marks & MarkTransferUsed) != 0 && (entry.kind & KindTransfer) != 0 && !image_.Holds(entry.value);
@@ -158,7 +161,7 @@ void SymbolListWriter::WriteUndefinedLabels() {
         int example[2] = {kNoEntry, kNoEntry};
         for (; e != kNoEntry && table_.Entry(e).value == value; e = table_.Entry(e).next) {
             const SymbolEntry& entry = table_.Entry(e);
-            const std::string_view prefix = AddressLabel(entry).prefix;
+            const std::string_view prefix = LabelOf(entry, SymbolClass::Address, LabelStyle::Symbolic).prefix;
             for (int p = 0; p < 2; ++p) {
                 if (prefix != kPrefixes[p]) continue;
                 // Path ends are marked used but no operand names them.
@@ -169,11 +172,18 @@ void SymbolListWriter::WriteUndefinedLabels() {
                 if ((entry.marks & MarkLabelLine) != 0 || IsOutsideTarget(entry)) defined[p] = true;
             }
         }
+        // Under a name of the user's the two are one label.
+        if (!table_.UserName(value).empty()) {
+            used[0] = used[0] || used[1];
+            defined[0] = defined[0] || defined[1];
+            if (example[0] == kNoEntry) example[0] = example[1];
+            used[1] = false;
+        }
         for (int p = 0; p < 2; ++p) {
             if (!used[p] || defined[p]) continue;
             if (!any) out_.WriteLine();
             any = true;
-            WriteEquate(AddressLabel(table_.Entry(example[p])));
+            WriteEquate(AddressLabel(table_.Entry(example[p])), Hex(value & 0xFFFF, Digits::UpToFour).View());
         }
     }
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -86,6 +88,14 @@ public:
 
     // Entries created so far.
     long long SymbolCount() const { return symbolCount_; }
+    // A name of the user's for the labels of a place in the image.
+    void NameAddress(std::uint32_t address, std::string name) { userNames_[address] = std::move(name); }
+    // The user's name for the address, or nothing.
+    std::string_view UserName(std::uint32_t address) const {
+        if (userNames_.empty()) return {};
+        const auto named = userNames_.find(address);
+        return named == userNames_.end() ? std::string_view() : std::string_view(named->second);
+    }
 
 private:
     struct ClassIndex {
@@ -117,6 +127,7 @@ private:
     std::vector<ClassIndex> index_;
     std::unordered_map<std::uint64_t, int> addressKeys_;
     long long symbolCount_ = 0;
+    std::unordered_map<std::uint32_t, std::string> userNames_;
 };
 
 // Walks the address list along the second pass to the label lines; it never

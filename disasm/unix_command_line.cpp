@@ -24,7 +24,7 @@ constexpr int kUsageError = kExitFatal;
 
 constexpr std::string_view kHelp =
     "Usage: Z80_VEXADIS [OPTIONS] IMAGE\n"
-    "       Z80_VEXADIS NAME [OUT/L | OUT/O] [/D] [/C:a,b,...]   (classic command line)\n"
+    "       Z80_VEXADIS NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/A] [/H] [/C:a,b,...]\n"
     "Disassembles a raw memory image of 8080/8085, Z80/NSC800 or HD64180 code into\n"
     "VEXA source, or into a listing with address and code-byte columns.\n"
     "\n"
@@ -33,6 +33,12 @@ constexpr std::string_view kHelp =
     "  -s, --start ADDR      address of the first byte: 0x100, 100h, $100, 16'100\n"
     "                        or decimal (default 0)\n"
     "  -a, --areas           detect program and data areas\n"
+    "  -c, --control FILE    a control file: entry points, data areas, tables,\n"
+    "                        names and comments\n"
+    "  -e, --entry ADDR      an entry point (may be given more than once)\n"
+    "      --deep            with --areas, look further for code: vectors, tables\n"
+    "                        of code addresses, jump tables, loaded addresses\n"
+    "      --hex             the image is Intel HEX records\n"
     "  -d, --debugger        one pass, plain numbers instead of labels\n"
     "  -l, --listing         write a listing\n"
     "  -o, --output FILE     write to FILE ('-' or none: standard output)\n"
@@ -107,6 +113,10 @@ void OpenFiles(DisassemblyRun& run, const DisassemblerSettings& settings) {
 
     options.listing = settings.listing;
     options.indent = settings.listing ? "\t\t\t" : "";
+    options.controlFile = settings.controlFile;
+    options.entryPoints = settings.entries;
+    options.deepAnalysis = settings.deep;
+    options.hexInput = settings.hex;
     if (settings.interactive) return;
     const std::vector<std::string> answers = Answers(settings);
     for (std::size_t i = 0; i < answers.size(); ++i) run.entries.entry[i] = answers[i];
@@ -137,6 +147,11 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
     parser.Flag("-i,--interactive", settings.interactive);
     parser.Flag("-q,--quiet", settings.quiet);
     parser.Flag("--crlf", settings.crlf);
+    parser.Value("-c,--control", settings.controlFile);
+    std::vector<std::string> entries;
+    parser.Values("-e,--entry", entries);
+    parser.Flag("--deep", settings.deep);
+    parser.Flag("--hex", settings.hex);
     parser.Positional("IMAGE", image);
     parser.Excludes("--debugger", "--areas");
     for (const char* option : {"--processor", "--io", "--start", "--areas", "--debugger"}) {
@@ -177,6 +192,12 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
         if (!address) return complain("--start: not an address from 0 to 0xFFFF: " + start);
         settings.start = *address;
     }
+    for (const std::string& entry : entries) {
+        const auto address = ParseAddress(entry);
+        if (!address) return complain("--entry: not an address from 0 to 0xFFFF: " + entry);
+        settings.entries.push_back(*address);
+    }
+    if (parser.Given("--control") && settings.controlFile.empty()) return complain("--control: a file name is needed");
     settings.image = StandardName(image);
     settings.output = StandardName(output);
     if (settings.interactive && settings.image == FileSystem::kStandardStream) {
@@ -220,7 +241,7 @@ int RunDisassembler(const DisassemblerSettings& settings, StandardStreams& strea
         } catch (const FatalStop& fatal) {
             if (run.output) run.output->Discard();
             CloseFiles(run);
-            std::string message = FatalMessage(fatal.Code(), run.fileName.View());
+            std::string message = FatalMessage(fatal, run.fileName.View());
             if (fatal.Code() == FatalCode::CannotOpen) message = "cannot open " + Shown(settings.image);
             if (fatal.Code() == FatalCode::CannotCreate) message = "cannot create " + Shown(settings.output);
             report(message);

@@ -28,6 +28,10 @@ struct DisassemblerSettings {
     bool interactive = false;  // ask the questions instead
     bool quiet = false;
     bool crlf = false;
+    std::string controlFile;   // empty: none
+    std::vector<std::uint16_t> entries;
+    bool deep = false;
+    bool hex = false;
 };
 
 // An address as 0x100, 100h, $100, 16'100 or decimal; nothing when the text

@@ -57,4 +57,14 @@ RunResult RunImage(const std::string& commandLine, const std::string& image, con
 
 std::string Bytes(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+std::string Body(const std::string& output) {
+    std::string body = output.substr(output.find(".LOC"));
+    body = body.substr(body.find('\n') + 1);
+    std::string shown;
+    for (const char c : body) {
+        if (c != '\r') shown += c == '\t' ? '|' : c;
+    }
+    return shown;
+}
+
 }  // namespace vexa::disasm::testing

@@ -50,4 +50,8 @@ RunResult RunImage(const std::string& commandLine, MemoryFileSystem& files, cons
 
 std::string Bytes(const std::vector<std::uint8_t>& bytes);
 
+// The output from the line after the ".LOC" of the header, with TABs as '|'
+// and without carriage returns.
+std::string Body(const std::string& output);
+
 }  // namespace vexa::disasm::testing

@@ -20,17 +20,6 @@ namespace {
 
 using vexa::testing::CheckLabels;
 
-// The output from the line after the ".LOC" of the header, with TABs as '|'.
-std::string Body(const std::string& output) {
-    std::string body = output.substr(output.find(".LOC"));
-    body = body.substr(body.find('\n') + 1);
-    std::string shown;
-    for (const char c : body) {
-        if (c != '\r') shown += c == '\t' ? '|' : c;
-    }
-    return shown;
-}
-
 const std::string kEmptyList = "\n\n\n\n\n\n\n";
 
 struct SmallCase {

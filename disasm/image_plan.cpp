@@ -1,0 +1,105 @@
+// The plan of an image before the passes: the user's data, the flows from
+// every entry point, and the areas they make.
+#include "disasm/image_plan.h"
+
+#include <algorithm>
+
+#include "disasm/code_trace.h"
+
+namespace vexa::disasm {
+
+namespace {
+
+DataForm FormOf(DirectiveKind kind) {
+    switch (kind) {
+        case DirectiveKind::Text: return DataForm::Text;
+        case DirectiveKind::Words: return DataForm::Words;
+        case DirectiveKind::Pointers: return DataForm::Pointers;
+        default: return DataForm::Bytes;
+    }
+}
+
+std::uint16_t WordAt(const LoadedImage& image, std::uint32_t address) {
+    return static_cast<std::uint16_t>(image.At(address) | (image.At(address + 1) << 8));
+}
+
+// The start address, the entries of the command line and of the file, and
+// every address in a table of pointers.
+std::vector<std::uint16_t> EntryPoints(const LoadedImage& image, const PlanRequest& request,
+                                       const std::vector<AreaRange>& ranges) {
+    std::vector<std::uint16_t> entries;
+    if (image.Holds(request.startAddress)) entries.push_back(request.startAddress);
+    entries.insert(entries.end(), request.entries.begin(), request.entries.end());
+    for (const Directive& directive : request.directives) {
+        if (directive.kind == DirectiveKind::Code) entries.push_back(directive.address);
+    }
+    for (const AreaRange& range : ranges) {
+        if (range.kind != DirectiveKind::Pointers) continue;
+        for (std::uint32_t a = range.first; a + 1 < range.end; a += 2) entries.push_back(WordAt(image, a));
+    }
+    return entries;
+}
+
+// One area per run of bytes of the same use: instructions, or data of one form.
+std::vector<Area> AreasOf(const LoadedImage& image, const CodeMap& map, const std::vector<AreaRange>& ranges,
+                          bool everythingIsCode) {
+    std::vector<Area> areas;
+    auto range = ranges.begin();
+    for (std::uint32_t a = image.start; a < image.End(); ++a) {
+        while (range != ranges.end() && range->end <= a) ++range;
+        const bool named = range != ranges.end() && range->first <= a;
+        const ByteUse use = map.Use(a);
+        const bool isProgram = image.Holds(a) && !named &&
+                               (everythingIsCode || use == ByteUse::InstructionStart || use == ByteUse::InstructionPart);
+        const DataForm form = named ? FormOf(range->kind) : DataForm::Bytes;
+        if (!areas.empty() && areas.back().isProgram == isProgram && (isProgram || areas.back().form == form)) {
+            areas.back().end = a + 1;
+        } else {
+            areas.push_back({a, a + 1, isProgram, isProgram ? DataForm::Bytes : form});
+        }
+    }
+    return areas;
+}
+
+}  // namespace
+
+std::vector<ImageSpan> LoadedSpans(const LoadedImage& image) {
+    std::vector<ImageSpan> spans;
+    for (std::uint32_t a = image.start; a < image.End(); ++a) {
+        if (!image.Holds(a)) continue;
+        if (!spans.empty() && spans.back().end == a) {
+            spans.back().end = a + 1;
+        } else {
+            spans.push_back({a, a + 1});
+        }
+    }
+    return spans;
+}
+
+ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
+    ImagePlan plan;
+    const std::vector<ImageSpan> spans = LoadedSpans(image);
+    const std::vector<AreaRange> ranges = AreaRanges(request.directives, spans);
+    CodeMap map(image);
+    for (const AreaRange& range : ranges) map.MarkData(range.first, range.end);
+    if (request.findAreas) {
+        const std::vector<std::uint16_t> entries = EntryPoints(image, request, ranges);
+        const int instructions = TraceFlows(image, request.processor, entries, map);
+        plan.report += "\nFollow the flow from " + std::to_string(entries.size()) + " entry point" +
+                       (entries.size() == 1 ? "" : "s") + ": " + std::to_string(instructions) + " instructions\n";
+    }
+    plan.areas = AreasOf(image, map, ranges, !request.findAreas);
+    for (const Directive& directive : request.directives) {
+        if ((directive.kind == DirectiveKind::Name || directive.kind == DirectiveKind::Code) && !directive.text.empty()) {
+            plan.names.push_back({directive.address, directive.text});
+        }
+        if (directive.kind == DirectiveKind::Comment) plan.comments.push_back({directive.address, directive.text});
+    }
+    std::sort(plan.names.begin(), plan.names.end(),
+              [](const UserName& a, const UserName& b) { return a.address < b.address; });
+    std::stable_sort(plan.comments.begin(), plan.comments.end(),
+                     [](const UserComment& a, const UserComment& b) { return a.address < b.address; });
+    return plan;
+}
+
+}  // namespace vexa::disasm

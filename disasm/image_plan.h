@@ -1,0 +1,57 @@
+// The plan of an image made before the passes, when the user tells more
+// about it (a control file, entry points, the deeper analysis, an image of
+// records): its program and data areas, the user's names and comments.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "disasm/areas.h"
+#include "disasm/control_file.h"
+#include "disasm/loaded_image.h"
+#include "disasm/processor.h"
+
+namespace vexa::disasm {
+
+struct PlanRequest {
+    ProcessorSetting processor;
+    // The flow is followed from here (and from `entries`).
+    std::uint16_t startAddress = 0;
+    std::vector<std::uint16_t> entries;
+    // Checked directives of the control file (none without one).
+    std::span<const Directive> directives;
+    // False for "Disassemble all.": everything but the user's data is code.
+    bool findAreas = true;
+    bool deepAnalysis = false;
+};
+
+struct UserName {
+    std::uint16_t address = 0;
+    std::string name;
+};
+
+struct UserComment {
+    std::uint16_t address = 0;
+    std::string text;
+};
+
+struct ImagePlan {
+    // Ascending, contiguous from the image's first address to its end; gaps
+    // between loaded bytes are data areas that no line visits.
+    std::vector<Area> areas;
+    // Ascending by address.
+    std::vector<UserName> names;
+    // Ascending by address, in the order of the file within one address.
+    std::vector<UserComment> comments;
+    // What the analysis did, as the console shows it.
+    std::string report;
+};
+
+// The spans of loaded bytes, as the control file's checks take them.
+std::vector<ImageSpan> LoadedSpans(const LoadedImage& image);
+
+ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request);
+
+}  // namespace vexa::disasm

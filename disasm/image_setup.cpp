@@ -1,0 +1,123 @@
+// Reading the image into memory, the control file, and the plan.
+#include "disasm/image_setup.h"
+
+#include "disasm/fatal_error.h"
+#include "disasm/hex_digits.h"
+#include "disasm/intel_hex.h"
+
+namespace vexa::disasm {
+
+namespace {
+
+constexpr std::uint32_t kTopOfMemory = 65536;
+
+std::string ReadWhole(FileSystem& files, std::string_view name, FatalCode missing) {
+    auto input = files.OpenRead(name);
+    if (!input) StopRun(missing, "Cannot open " + std::string(name));
+    std::string text;
+    char buffer[1 << 14];
+    for (;;) {
+        const std::size_t got = input->Read(buffer, sizeof buffer);
+        if (got == 0) break;
+        text.append(buffer, got);
+    }
+    input->Close();
+    return text;
+}
+
+LoadedImage LoadBytes(const std::string& bytes, std::uint16_t start, std::string_view name) {
+    if (start + bytes.size() > kTopOfMemory) {
+        StopRun(FatalCode::ImageTooLarge, std::string(name) + " runs past 16'FFFF when loaded at 16'" +
+                                              std::string(Hex(start, Digits::UpToFour).View()));
+    }
+    LoadedImage image;
+    image.start = start;
+    image.bytes.assign(bytes.begin(), bytes.end());
+    return image;
+}
+
+LoadedImage LoadRecords(const std::string& text, std::string_view name) {
+    const HexImage records = ReadIntelHex(text);
+    if (records.error) {
+        StopRun(FatalCode::BadHexFile,
+                std::string(name) + " line " + std::to_string(records.error->line) + ": " + records.error->message);
+    }
+    LoadedImage image;
+    if (records.segments.empty()) return image;
+    image.start = records.segments.front().address;
+    const LoadSegment& last = records.segments.back();
+    const std::uint32_t end = last.address + static_cast<std::uint32_t>(last.bytes.size());
+    image.bytes.assign(end - image.start, 0);
+    image.loaded.assign(end - image.start, false);
+    for (const LoadSegment& segment : records.segments) {
+        for (std::size_t i = 0; i < segment.bytes.size(); ++i) {
+            image.bytes[segment.address - image.start + i] = segment.bytes[i];
+            image.loaded[segment.address - image.start + i] = true;
+        }
+    }
+    return image;
+}
+
+std::string Joined(const std::vector<ControlError>& errors) {
+    std::string text;
+    for (const ControlError& error : errors) {
+        if (!text.empty()) text += '\n';
+        text += error.Text();
+    }
+    return text;
+}
+
+}  // namespace
+
+bool PlansImage(const RunOptions& options) {
+    const bool deepAnalysisCounts = options.deepAnalysis && !options.disassembleAll && !options.debuggerMode;
+    return !options.controlFile.empty() || !options.entryPoints.empty() || deepAnalysisCounts || options.hexInput;
+}
+
+void PrepareImage(DisassemblyRun& run) {
+    RunOptions& options = run.options;
+    if (options.deepAnalysis && (options.disassembleAll || options.debuggerMode)) {
+        run.console.WriteLine("The deeper analysis works with area detection only: not used");
+    }
+    if (!PlansImage(options)) return;
+    const std::string name(run.inputName.View());
+    const std::string contents = ReadWhole(run.files, name, FatalCode::CannotResetSource);
+    if (options.hexInput) {
+        run.loadedImage = LoadRecords(contents, name);
+        run.console.WriteLine("The HEX records give the load addresses: the start address 16'" +
+                              std::string(Hex(options.startAddress, Digits::UpToFour).View()) +
+                              " is not used for them");
+        // The flow starts at the answer when it lies in the image, else at the first byte.
+        if (!run.loadedImage.Holds(options.startAddress)) options.startAddress = static_cast<std::uint16_t>(run.loadedImage.start);
+    } else {
+        run.loadedImage = LoadBytes(contents, options.startAddress, name);
+    }
+    ControlFile control;
+    if (!options.controlFile.empty()) {
+        const std::string text = ReadWhole(run.files, options.controlFile, FatalCode::BadControlFile);
+        control = ParseControlFile(text, options.controlFile);
+        if (!control.errors.empty()) StopRun(FatalCode::BadControlFile, Joined(control.errors));
+        const std::vector<ControlError> errors =
+            CheckControlFile(control.directives, LoadedSpans(run.loadedImage), options.controlFile);
+        if (!errors.empty()) StopRun(FatalCode::BadControlFile, Joined(errors));
+    }
+    for (const std::uint16_t entry : options.entryPoints) {
+        if (!run.loadedImage.Holds(entry)) {
+            StopRun(FatalCode::BadControlFile,
+                    "Entry point 16'" + std::string(Hex(entry, Digits::UpToFour).View()) + " lies outside the image");
+        }
+    }
+    PlanRequest request;
+    request.processor = options.processor;
+    request.startAddress = options.startAddress;
+    request.entries = options.entryPoints;
+    request.directives = control.directives;
+    request.findAreas = !options.disassembleAll && !options.debuggerMode;
+    request.deepAnalysis = options.deepAnalysis && request.findAreas;
+    run.plan = PlanImage(run.loadedImage, request);
+    for (const UserName& named : run.plan->names) run.symbols.NameAddress(named.address, named.name);
+    run.reader.UseImage(&run.loadedImage);
+    run.image = {static_cast<std::uint16_t>(run.loadedImage.start), run.loadedImage.End()};
+}
+
+}  // namespace vexa::disasm

@@ -1,0 +1,167 @@
+// Runs whose image is planned before the passes: a control file, entry
+// points, Intel HEX records. Every output keeps its labels defined; the
+// user's areas, names and comments show; what cannot be used ends the run
+// before any output is kept.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "decode_line.h"
+#include "disasm/code_trace.h"
+#include "disasm/image_plan.h"
+#include "rom_image.h"
+#include "tests/support/label_check.h"
+
+namespace vexa::disasm::testing {
+namespace {
+
+using vexa::testing::CheckLabels;
+
+std::string TextOf(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The share of the ROM's code that the plan's program areas hold, and of
+// its data.
+bench::CodeShares PlannedShares(const bench::RomImage& rom, const std::string& controlText, bool deep) {
+    LoadedImage image;
+    image.bytes = rom.bytes;
+    const ControlFile control = ParseControlFile(controlText, "ROM.CTL");
+    EXPECT_TRUE(control.errors.empty());
+    PlanRequest request;
+    request.directives = control.directives;
+    request.deepAnalysis = deep;
+    const ImagePlan plan = PlanImage(image, request);
+    std::vector<bool> shown(rom.bytes.size(), false);
+    for (const Area& area : plan.areas) {
+        for (std::uint32_t a = area.start; a < area.end; ++a) shown[a] = area.isProgram;
+    }
+    return bench::SharesShownAsCode(rom, shown);
+}
+
+TEST(PlannedRun, AControlFileThatNamesTheTablesAndVectorsShowsAllTheCodeAndNoData) {
+    for (const std::uint64_t seed : {1u, 14u}) {
+        const bench::RomImage rom = bench::MakeRomImage(65536, seed);
+        const bench::CodeShares flowAlone = PlannedShares(rom, "", false);
+        const bench::CodeShares withFile = PlannedShares(rom, bench::ControlFileFor(rom), false);
+        std::printf("seed %llu: flow from 0 finds %.1f%% of the code (%.2f%% of the data as code); "
+                    "with a control file %.1f%% (%.2f%%)\n",
+                    static_cast<unsigned long long>(seed), 100 * flowAlone.codeFound, 100 * flowAlone.dataShownAsCode,
+                    100 * withFile.codeFound, 100 * withFile.dataShownAsCode);
+        EXPECT_EQ(withFile.codeFound, 1.0);
+        EXPECT_EQ(withFile.dataShownAsCode, 0.0);
+        EXPECT_EQ(flowAlone.dataShownAsCode, 0.0);
+    }
+}
+
+TEST(PlannedRun, OutputsWithAControlFileKeepEveryLabelDefined) {
+    const bench::RomImage rom = bench::MakeRomImage(16384, 1);
+    for (const char* mode : {"/C:Z,8,0,N,Y", "/C:Z,8,0,N,N", "PROG/L /C:Z,8,0,N,Y"}) {
+        MemoryFileSystem files;
+        files.AddFile("PROG.BIN", TextOf(rom.bytes));
+        files.AddFile("PROG.CTL", bench::ControlFileFor(rom) + "NAME 0 COLD_START\r\nCOMMENT 0 power on\r\n");
+        const RunResult result = RunImage(std::string("PROG /F:PROG ") + mode, files);
+        ASSERT_EQ(result.status, 0) << mode << "\n" << result.console;
+        const auto findings = CheckLabels(result.output);
+        EXPECT_TRUE(findings.Empty()) << mode << "\n" << findings.Describe();
+        EXPECT_NE(result.output.find("; power on\r\n"), std::string::npos) << mode;
+        EXPECT_NE(result.output.find("COLD_START:"), std::string::npos) << mode;
+        EXPECT_NE(result.output.find("\t.16\t"), std::string::npos) << mode;
+    }
+}
+
+TEST(PlannedRun, TheUsersAreasNamesAndCommentsShowWhereTheFileSaysSo) {
+    // 0: JP 10h; 3: a table of two pointers (to 10h and 14h); 7: "HI" and
+    // a byte; 0Ah: a word out of the image; 10h: LD HL,3; RET; 14h: RET.
+    const std::vector<std::uint8_t> image{0xC3, 0x10, 0x00, 0x10, 0x00, 0x14, 0x00, 'H',  'I',  0x0D, 0x34, 0x12,
+                                          0x00, 0x00, 0x00, 0x00, 0x21, 0x03, 0x00, 0xC9, 0xC9};
+    const std::string control =
+        "POINTERS 3-6\n"
+        "TEXT 7-9 ; a message\n"
+        "WORDS 0AH-0BH\n"
+        "DATA 0CH-0FH\n"
+        "NAME 3 HANDLERS\n"
+        "CODE 10H FIRST_HANDLER\n"
+        "COMMENT 14H the second handler\n";
+    MemoryFileSystem files;
+    files.AddFile("PROG.BIN", TextOf(image));
+    files.AddFile("TABLES.CTL", control);
+    const RunResult result = RunImage("PROG /F:tables /C:Z,8,0,N,Y", files);
+    ASSERT_EQ(result.status, 0) << result.console;
+    const std::string body = Body(result.output);
+    const std::string expected =
+        "\n"
+        "|JUMP|16^FIRST_HANDLER\n"
+        "HANDLERS:\n"
+        "|.16|FIRST_HANDLER,A_14\n"
+        "|.ASCII|\"HI<16'D>\"\n"
+        "|.16|16'1234\n"
+        "|.FILL.8|16'4,16'0\n"
+        "FIRST_HANDLER:\n"
+        "|MOVE|#HANDLERS,HL\n"
+        "|RET\n"
+        "; the second handler\n"
+        "A_14:\n"
+        "|RET\n";
+    EXPECT_EQ(body.substr(0, expected.size()), expected) << body;
+    EXPECT_TRUE(CheckLabels(result.output).Empty()) << CheckLabels(result.output).Describe();
+}
+
+TEST(PlannedRun, WhatCannotBeUsedEndsTheRunBeforeAnyOutputIsKept) {
+    struct Case {
+        const char* what;
+        const char* commandLine;
+        std::string control;
+        std::string hex;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"a line that cannot be read", "PROG /F:PROG /C:Z,8,0,N,Y", "CODE 0\nJUMP 5\n", "", "PROG.CTL line 2: "},
+        {"an address outside the image", "PROG /F:PROG /C:Z,8,0,N,Y", "DATA 0-40\n", "", "PROG.CTL line 1: "},
+        {"a missing control file", "PROG /F:NONE /C:Z,8,0,N,Y", "", "", "Cannot open NONE.CTL"},
+        {"a checksum error", "PROG /H /C:Z,8,0,N,Y", "", ":0300000000000001\n:00000001FF\n", "PROG.HEX line 1: "},
+        {"an image past the top of memory", "PROG /F:PROG /C:Z,8,16'FFF0,N,Y", "", "", "runs past 16'FFFF"},
+    };
+    for (const Case& c : cases) {
+        MemoryFileSystem files;
+        files.AddFile("PROG.BIN", std::string(32, '\0'));
+        if (!c.control.empty()) files.AddFile("PROG.CTL", c.control);
+        if (!c.hex.empty()) files.AddFile("PROG.HEX", c.hex);
+        const RunResult result = RunImage(c.commandLine, files);
+        EXPECT_EQ(result.status, 1) << c.what;
+        const std::size_t fatal = result.console.find("FATAL: ");
+        EXPECT_NE(fatal, std::string::npos) << c.what << "\n" << result.console;
+        EXPECT_NE(result.console.find(c.message, fatal), std::string::npos) << c.what << "\n" << result.console;
+        EXPECT_FALSE(files.HasFile("PROG.ASM")) << c.what;
+    }
+}
+
+TEST(PlannedRun, HexRecordsLoadWhereTheySayAndAGapBecomesAPositionLine) {
+    // 100h: LD A,1; JP 200h. 200h: RET. Nothing between.
+    const std::string hex =
+        ":05010000"
+        "3E01C30002"
+        "F6\n"
+        ":01020000C934\n"
+        ":00000001FF\n";
+    MemoryFileSystem files;
+    files.AddFile("PROG.HEX", hex);
+    const RunResult result = RunImage("PROG /H /C:Z,8,0,N,Y", files);
+    ASSERT_EQ(result.status, 0) << result.console;
+    EXPECT_NE(result.console.find("HEX records give the load addresses"), std::string::npos) << result.console;
+    const std::string body = Body(result.output);
+    EXPECT_EQ(result.output.find("\t.LOC\t16'100\r\n") != std::string::npos, true) << result.output;
+    const std::string expected =
+        "\n"
+        "|MOVE|#I_1,A\n"
+        "|JUMP|16^A_200\n"
+        "\n"
+        "|.LOC|16'200\n"
+        "\n"
+        "A_200:\n"
+        "|RET\n";
+    EXPECT_EQ(body.substr(0, expected.size()), expected) << body;
+    EXPECT_TRUE(CheckLabels(result.output).Empty()) << CheckLabels(result.output).Describe();
+}
+
+}  // namespace
+}  // namespace vexa::disasm::testing
