@@ -104,6 +104,46 @@ TEST(DisassemblerCommandLine, OptionsReachTheRun) {
     }
 }
 
+TEST(DisassemblerCommandLine, AControlFileEntryPointsAndHexRecordsReachTheRun) {
+    // RET; LD A,1; RET: the flow from 0 leaves the routine at 1 as data.
+    const std::string image("\xC9\x3E\x01\xC9", 4);
+    const std::string hex = ":04010000C93E01C92A\n:00000001FF\n";
+    struct Case {
+        std::vector<std::string> options;
+        std::string expected;  // part of the output
+        std::string absent;
+    };
+    const Case cases[] = {
+        {{"-a"}, "\tRET\n\t.ASCII\t", "MOVE"},
+        {{"-a", "--entry", "1"}, "\tRET\n\tMOVE\t#I_1,A\n\tRET\n", ".8"},
+        {{"-a", "-e", "0x1", "--deep"}, "\tMOVE\t#I_1,A\n", ".8"},
+        {{"-a", "--control", "Prog.ctl"}, "SECOND:\n\tMOVE\t#I_1,A\n", ".8"},
+        {{"-a", "--hex", "-e", "0x101"}, ".LOC\t16'100\n\n\tRET\n\tMOVE\t#I_1,A\n", ".8"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.options.back());
+        MemoryFileSystem files;
+        files.AddFile("prog.bin", image);
+        files.AddFile("prog.hex", hex);
+        files.AddFile("Prog.ctl", "CODE 1 SECOND\n");
+        std::vector<std::string> arguments = test.options;
+        arguments.push_back(Contains(test.options.front() + test.options[1], "--hex") ? "prog.hex" : "prog.bin");
+        const Outcome run = RunProgram(Program::Disassembler, files, arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(Contains(files.StandardOutput(), test.expected)) << files.StandardOutput();
+        EXPECT_FALSE(Contains(files.StandardOutput(), test.absent)) << files.StandardOutput();
+    }
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--entry", "0x10000", "prog.bin"},
+                                                 std::vector<std::string>{"-a", "--control", "none.ctl", "prog.bin"},
+                                                 std::vector<std::string>{"-a", "--entry", "0x40", "prog.bin"}}) {
+        MemoryFileSystem files;
+        files.AddFile("prog.bin", image);
+        const Outcome run = RunProgram(Program::Disassembler, files, bad);
+        EXPECT_EQ(run.status, 1) << bad[1];
+        EXPECT_FALSE(run.err.empty()) << bad[1];
+    }
+}
+
 TEST(DisassemblerCommandLine, EveryNumberFormReadsTheSameAndABadOneIsAnError) {
     for (const char* start : {"0x100", "0X100", "100h", "100H", "$100", "16'100", "8'400", "2'100000000", "256"}) {
         MemoryFileSystem files;
