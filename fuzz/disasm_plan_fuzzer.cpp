@@ -1,0 +1,81 @@
+// The disassembler with a control file of arbitrary text over an arbitrary
+// image, with and without area detection and the deeper analysis. The first
+// bytes choose:
+//   0  flags: 1 detect areas, 2 listing, 4 deeper analysis, 8 an entry
+//      point on the command line (bytes 3, 4)
+//   1, 2  the length of the control file's text, which follows; the rest is
+//      the image, loaded at 16'100
+// A run that writes its output keeps every label defined, and a listing
+// shows every byte of the image once.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disasm/unix_command_line.h"
+#include "fuzz_support.h"
+#include "tests/support/in_memory_run.h"
+#include "tests/support/label_check.h"
+
+namespace {
+
+using vexa::fuzz::InputBytes;
+using vexa::fuzz::Require;
+
+constexpr std::size_t kLongestControlFile = 4096;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    InputBytes input(data, size);
+    const std::uint8_t flags = input.Byte();
+    const std::size_t controlLength = (input.Byte() | input.Byte() << 8) % kLongestControlFile;
+    const unsigned entry = input.Byte() | input.Byte() << 8;
+    std::string control;
+    for (std::size_t i = 0; i < controlLength; ++i) control += static_cast<char>(input.Byte());
+    const std::string image = input.Rest();
+
+    std::vector<std::string> arguments{"-q", "-s", "0x100", "--control", "prog.ctl", "-o", "prog.out"};
+    if ((flags & 1) != 0) arguments.push_back("-a");
+    const bool listing = (flags & 2) != 0;
+    if (listing) arguments.push_back("-l");
+    if ((flags & 4) != 0) arguments.push_back("--deep");
+    if ((flags & 8) != 0) {
+        arguments.push_back("--entry");
+        arguments.push_back(std::to_string(entry));
+    }
+    arguments.push_back("prog.bin");
+
+    vexa::MemoryFileSystem files;
+    files.AddFile("prog.bin", image);
+    files.AddFile("prog.ctl", control);
+    const vexa::testing::ProgramResult result =
+        vexa::testing::RunProgramInMemory(vexa::disasm::RunDisassemblerProgram, arguments, "", files);
+    vexa::fuzz::RunOutcome run;
+    run.status = result.status;
+    run.console = result.err;
+    Require(run.status == 0 || run.status == 1, "exit status 0 or 1", run);
+    if (run.status != 0) {
+        Require(!files.HasFile("prog.out"), "a run that fails keeps no output", run);
+        return 0;
+    }
+    const std::string output = files.Contents("prog.out");
+    const vexa::testing::LabelFindings findings = vexa::testing::CheckLabels(output);
+    if (!findings.Empty()) std::fprintf(stderr, "%s", findings.Describe().c_str());
+    Require(findings.Empty(), "every label used is defined once, where its digits say", run);
+    if (listing) {
+        std::string shown;
+        std::size_t begin = 0;
+        while (begin < output.size()) {
+            std::size_t end = output.find('\n', begin);
+            if (end == std::string::npos) end = output.size();
+            const std::string_view line(output.data() + begin, end - begin);
+            begin = end + 1;
+            if (line.size() < 6 || line[4] != '\t' || line[0] == '\t') continue;
+            for (std::size_t i = 5; i + 1 < line.size() && line[i] != '\t'; i += 2) {
+                shown += static_cast<char>(std::stoi(std::string(line.substr(i, 2)), nullptr, 16));
+            }
+        }
+        Require(shown == image, "the listing shows every byte of the image once, in order", run);
+    }
+    return 0;
+}
