@@ -43,6 +43,12 @@ private:
     // Where a data line of a planned image must end: at the next comment.
     std::uint32_t NextCommentAfter(std::uint16_t address) const;
     void WriteLabelLine(std::uint16_t address, LabelsFor labels);
+    // Whether a data line would get a label line at the address. The first
+    // pass of a planned image writes no label lines and records the same
+    // symbols wherever its data lines end, so it does not ask.
+    bool LabelLineAt(std::uint32_t address) const {
+        return pass_ == Pass::Second && labels_.HasLabelAt(static_cast<std::uint16_t>(address), LabelsFor::Data);
+    }
     // How many bytes a data line may take: up to the end of the area, up to
     // the next "T_" label, and at most eight.
     int DataLineLimit(std::span<const std::uint8_t> code) const;
@@ -140,8 +146,7 @@ int PassDriver::DataLineLimit(std::span<const std::uint8_t> code) const {
     const std::uint32_t areaEnd = run_.areas.Current().end;
     int limit = 1;
     const std::uint32_t end = Planned() ? std::min(areaEnd, NextCommentAfter(line_.address)) : areaEnd;
-    while (limit < available && run_.reader.PositionAfter(limit) < end &&
-           !labels_.HasLabelAt(static_cast<std::uint16_t>(line_.address + limit), LabelsFor::Data)) {
+    while (limit < available && run_.reader.PositionAfter(limit) < end && !LabelLineAt(line_.address + limit)) {
         ++limit;
     }
     return limit;
@@ -166,7 +171,7 @@ void PassDriver::WordLine() {
     int taken = 0;
     BoundedText operand(LineRecord::kFieldCapacity);
     while (taken + 2 <= static_cast<int>(bytes.size()) && reader.PositionAfter(taken + 2) <= end) {
-        if (taken > 0 && labels_.HasLabelAt(static_cast<std::uint16_t>(line_.address + taken), LabelsFor::Data)) break;
+        if (taken > 0 && LabelLineAt(line_.address + taken)) break;
         const std::uint16_t value = static_cast<std::uint16_t>(bytes[static_cast<std::size_t>(taken)] |
                                                                (bytes[static_cast<std::size_t>(taken) + 1] << 8));
         BoundedText word(LineRecord::kFieldCapacity);
