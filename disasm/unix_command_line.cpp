@@ -198,6 +198,9 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
         settings.entries.push_back(*address);
     }
     if (parser.Given("--control") && settings.controlFile.empty()) return complain("--control: a file name is needed");
+    if (settings.deep && !settings.areas && !settings.interactive) {
+        streams.err << kProgram << ": --deep works with --areas only: not used\n";
+    }
     settings.image = StandardName(image);
     settings.output = StandardName(output);
     if (settings.interactive && settings.image == FileSystem::kStandardStream) {

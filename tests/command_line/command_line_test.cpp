@@ -133,6 +133,11 @@ TEST(DisassemblerCommandLine, AControlFileEntryPointsAndHexRecordsReachTheRun) {
         EXPECT_TRUE(Contains(files.StandardOutput(), test.expected)) << files.StandardOutput();
         EXPECT_FALSE(Contains(files.StandardOutput(), test.absent)) << files.StandardOutput();
     }
+    MemoryFileSystem files;
+    files.AddFile("prog.bin", image);
+    const Outcome withoutAreas = RunProgram(Program::Disassembler, files, {"--deep", "prog.bin"});
+    EXPECT_EQ(withoutAreas.status, 0);
+    EXPECT_EQ(withoutAreas.err, "Z80_VEXADIS: --deep works with --areas only: not used\n");
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--entry", "0x10000", "prog.bin"},
                                                  std::vector<std::string>{"-a", "--control", "none.ctl", "prog.bin"},
                                                  std::vector<std::string>{"-a", "--entry", "0x40", "prog.bin"}}) {
