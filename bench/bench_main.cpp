@@ -41,6 +41,7 @@
 #include "disasm/disassembler.h"
 #include "translate/dialect/dialect_translator.h"
 #include "translate/zilog/zilog_translator.h"
+#include "rom_image.h"
 #include "workloads.h"
 
 namespace {
@@ -118,6 +119,10 @@ std::vector<InputFile> Inputs() {
         inputs.push_back({"RANDOM" + std::to_string(size / 1024) + ".BIN", [size] { return RandomImage(size, 1); }});
     }
     inputs.push_back({"CODE.BIN", [] { return CodeImage(2); }});
+    inputs.push_back({"ROM.BIN", [] {
+                          const RomImage rom = MakeRomImage(65536, 1);
+                          return std::string(rom.bytes.begin(), rom.bytes.end());
+                      }});
     for (std::size_t lines : {250000u, 500000u, 1000000u}) {
         inputs.push_back({"ZILOG" + std::to_string(lines / 1000) + ".INP", [lines] { return ZilogSource(lines, 3); }});
     }
@@ -151,6 +156,14 @@ std::vector<Workload> Workloads() {
     workloads.push_back({"disassemble code 64 KiB, areas, listing", Program::Disassembler, {"CODE", "CODE/L", areas},
                          "CODE.BIN", 65536, "bytes", ImagePeers("CODE.BIN", 65536, true), {{"dz80 -b -d", 1.2}},
                          kPeakTargetMiB});
+    // A ROM whose code is mostly reached through vectors and tables: the
+    // flow from 0 alone, and with the deeper analysis (its cost is to stay
+    // within twice the first).
+    workloads.push_back({"disassemble ROM 64 KiB, areas", Program::Disassembler, {"ROM", areas}, "ROM.BIN", 65536,
+                         "bytes", ImagePeers("ROM.BIN", 65536, false), {}, kPeakTargetMiB, "ROM.ASM"});
+    workloads.push_back({"disassemble ROM 64 KiB, areas, deeper analysis", Program::Disassembler,
+                         {"ROM", "/A", areas}, "ROM.BIN", 65536, "bytes", ImagePeers("ROM.BIN", 65536, false), {},
+                         kPeakTargetMiB, "ROM.ASM"});
     for (std::size_t lines : {250000u, 500000u, 1000000u}) {
         const std::string name = "ZILOG" + std::to_string(lines / 1000) + ".INP";
         Workload w{"translate Zilog " + std::to_string(lines / 1000) + "k lines", Program::Zilog,

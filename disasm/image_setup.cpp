@@ -87,8 +87,6 @@ void PrepareImage(DisassemblyRun& run) {
         run.console.WriteLine("The HEX records give the load addresses: the start address 16'" +
                               std::string(Hex(options.startAddress, Digits::UpToFour).View()) +
                               " is not used for them");
-        // The flow starts at the answer when it lies in the image, else at the first byte.
-        if (!run.loadedImage.Holds(options.startAddress)) options.startAddress = static_cast<std::uint16_t>(run.loadedImage.start);
     } else {
         run.loadedImage = LoadBytes(contents, options.startAddress, name);
     }
@@ -109,7 +107,12 @@ void PrepareImage(DisassemblyRun& run) {
     }
     PlanRequest request;
     request.processor = options.processor;
-    request.startAddress = options.startAddress;
+    // The flow starts at the answer when it lies in the image, else at its first byte.
+    request.startAddress = run.loadedImage.Holds(options.startAddress)
+                               ? options.startAddress
+                               : static_cast<std::uint16_t>(run.loadedImage.start);
+    // The output is positioned at the first byte.
+    options.startAddress = static_cast<std::uint16_t>(run.loadedImage.start);
     request.entries = options.entryPoints;
     request.directives = control.directives;
     request.findAreas = !options.disassembleAll && !options.debuggerMode;

@@ -136,8 +136,10 @@ TEST(PlannedRun, WhatCannotBeUsedEndsTheRunBeforeAnyOutputIsKept) {
 }
 
 TEST(PlannedRun, HexRecordsLoadWhereTheySayAndAGapBecomesAPositionLine) {
-    // 100h: LD A,1; JP 200h. 200h: RET. Nothing between.
+    // F0h: two zeros and RET, which no flow reaches. 100h: LD A,1; JP 200h.
+    // 200h: RET. Nothing between. The flow starts at the answer, 100h.
     const std::string hex =
+        ":0300F0000000C944\n"
         ":05010000"
         "3E01C30002"
         "F6\n"
@@ -145,12 +147,15 @@ TEST(PlannedRun, HexRecordsLoadWhereTheySayAndAGapBecomesAPositionLine) {
         ":00000001FF\n";
     MemoryFileSystem files;
     files.AddFile("PROG.HEX", hex);
-    const RunResult result = RunImage("PROG /H /C:Z,8,0,N,Y", files);
+    const RunResult result = RunImage("PROG /H /C:Z,8,16'100,N,Y", files);
     ASSERT_EQ(result.status, 0) << result.console;
     EXPECT_NE(result.console.find("HEX records give the load addresses"), std::string::npos) << result.console;
-    const std::string body = Body(result.output);
-    EXPECT_EQ(result.output.find("\t.LOC\t16'100\r\n") != std::string::npos, true) << result.output;
+    EXPECT_NE(result.output.find("\t.LOC\t16'F0\r\n"), std::string::npos) << result.output;
     const std::string expected =
+        "\n"
+        "|.8|16'0,16'0,16'C9\n"
+        "\n"
+        "|.LOC|16'100\n"
         "\n"
         "|MOVE|#I_1,A\n"
         "|JUMP|16^A_200\n"
@@ -159,6 +164,7 @@ TEST(PlannedRun, HexRecordsLoadWhereTheySayAndAGapBecomesAPositionLine) {
         "\n"
         "A_200:\n"
         "|RET\n";
+    const std::string body = Body(result.output);
     EXPECT_EQ(body.substr(0, expected.size()), expected) << body;
     EXPECT_TRUE(CheckLabels(result.output).Empty()) << CheckLabels(result.output).Describe();
 }
