@@ -234,32 +234,27 @@ bool CandidateTrials::HoldsSameByteRun() const {
 }
 
 bool CandidateTrials::LooksLikeText() const {
+    const auto isLetter = [](std::uint8_t byte) {
+        return byte == ' ' || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    };
+    const auto inTrial = [&](std::uint32_t a) { return (flags_[a - image_.start] & kInTrial) != 0; };
     std::size_t bytes = 0;
     std::size_t printable = 0;
     for (const TrialInstruction& t : trial_) {
         for (std::uint32_t a = t.address; a < t.address + t.length; ++a) {
             const std::uint8_t byte = image_.At(a);
             printable += byte >= 0x20 && byte < 0x7F ? 1 : 0;
-        }
-        bytes += t.length;
-    }
-    if (bytes >= kShortestTextLike && printable * 4 > bytes * kTextLikeQuarters) return true;
-    // A word or two of text that the flow runs through, among code.
-    const auto isLetter = [&](std::uint32_t a) {
-        const std::uint8_t byte = image_.At(a);
-        return (flags_[a - image_.start] & kInTrial) != 0 &&
-               (byte == ' ' || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'));
-    };
-    for (const TrialInstruction& t : trial_) {
-        for (std::uint32_t first = t.address; first < t.address + t.length; ++first) {
-            if (!isLetter(first) || (first > image_.start && isLetter(first - 1))) continue;  // no run starts here
+            // A word or two of text that the flow runs through, among code:
+            // counted from where a run of letters and spaces starts.
+            if (!isLetter(byte) || (a > image_.start && inTrial(a - 1) && isLetter(image_.At(a - 1)))) continue;
             std::size_t run = 0;
-            for (std::uint32_t a = first; a < image_.End() && isLetter(a); ++a) {
+            for (std::uint32_t b = a; b < image_.End() && inTrial(b) && isLetter(image_.At(b)); ++b) {
                 if (++run >= kLetterRun) return true;
             }
         }
+        bytes += t.length;
     }
-    return false;
+    return bytes >= kShortestTextLike && printable * 4 > bytes * kTextLikeQuarters;
 }
 
 bool CandidateTrials::LooksErased() const {

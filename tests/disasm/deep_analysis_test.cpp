@@ -2,10 +2,12 @@
 // and left alone when it does not, and the share of a ROM's code it finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,61 @@ TEST(DeepAnalysis, FindingsReadAsOneLine) {
     EXPECT_EQ(FindingsText({}),
               "Deeper analysis: 0 vectors, 0 tables of code addresses (0 entries), 0 jump tables (0 rows), "
               "0 loaded addresses; 0 candidates rejected");
+}
+
+TEST(DeepAnalysis, OnAnyBytesItKeepsWhatIsKnownAndMarksOnlyLoadedBytes) {
+    // Random images of every size and place, some with many JP and LD rr,nn
+    // opcodes, and ROM images; half of them with gaps of unloaded bytes; for
+    // each processor.
+    std::mt19937 random(20261216);
+    DeepFindings found;  // over all images: each kind met at least once
+    for (int i = 0; i < 300; ++i) {
+        LoadedImage image;
+        if (i % 5 == 4) {
+            // A ROM image, with its tables and dispatchers, in part unloaded.
+            image.bytes = bench::MakeRomImage(bench::kSmallestRomImage * (1 + i % 4), static_cast<std::uint64_t>(i)).bytes;
+        } else {
+            const std::size_t size = 1 + random() % (i % 10 == 0 ? 65536 : 2048);
+            image.start = i % 3 == 0 ? 0 : static_cast<std::uint32_t>(random() % (0x10000 - size + 1));
+            image.bytes.resize(size);
+            for (std::uint8_t& byte : image.bytes) {
+                byte = static_cast<std::uint8_t>(random());
+                if (i % 3 == 1 && random() % 4 == 0) byte = 0xC3;
+                if (i % 3 == 2 && random() % 4 == 0) byte = static_cast<std::uint8_t>(0x01 + 0x10 * (random() % 3));
+            }
+        }
+        const std::size_t size = image.bytes.size();
+        if (i % 2 == 0) {
+            for (std::size_t k = 0; k < size; ++k) image.loaded.push_back(random() % 64 != 0);
+        }
+        const ProcessorSetting processor{static_cast<Processor>(i % kProcessorCount), false};
+        CodeMap map(image);
+        const std::uint16_t entries[] = {static_cast<std::uint16_t>(image.start + random() % size)};
+        TraceFlows(image, processor, entries, map);
+        const std::vector<ByteUse> traced = UsesOf(map);
+        const DeepFindings findings = FindMoreCode(image, processor, map);
+        found.vectors += findings.vectors;
+        found.pointerTables += findings.pointerTables;
+        found.jumpTables += findings.jumpTables;
+        found.loadedAddresses += findings.loadedAddresses;
+        for (std::uint32_t a = map.Start(); a < map.End(); ++a) {
+            const ByteUse use = map.Use(a);
+            const ByteUse before = traced[a - map.Start()];
+            if (before != ByteUse::Unknown) {
+                ASSERT_EQ(use, before) << "image " << i << " at " << a;
+            }
+            if (use != ByteUse::Unknown) {
+                ASSERT_TRUE(image.Holds(a)) << "image " << i << " at " << a;
+            }
+            const bool inTable = std::any_of(findings.tables.begin(), findings.tables.end(),
+                                             [&](const PointerTable& t) { return a >= t.first && a < t.end; });
+            ASSERT_EQ(use == ByteUse::Data, inTable) << "image " << i << " at " << a;
+        }
+    }
+    EXPECT_GT(found.vectors, 0);
+    EXPECT_GT(found.pointerTables, 0);
+    EXPECT_GT(found.jumpTables, 0);
+    EXPECT_GT(found.loadedAddresses, 0);
 }
 
 TEST(DeepAnalysis, FindsMostCodeOfRomImagesAndShowsLittleDataAsCode) {
