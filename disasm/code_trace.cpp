@@ -19,6 +19,10 @@ constexpr std::size_t kLongestCandidateFlow = 16384;
 
 constexpr std::uint8_t kRestartBits = 0x38;
 
+// The flags a trial keeps per byte.
+constexpr std::uint8_t kInTrial = 1;     // a byte of a trial instruction
+constexpr std::uint8_t kTrialStart = 2;  // the first byte of one
+
 // A flow of at least kShortestTextLike bytes of which more than
 // kTextLikeQuarters quarters are printable characters is a text: in code
 // they are no more than about half.
@@ -116,13 +120,6 @@ CandidateVerdict TryCandidate(const LoadedImage& image, ProcessorSetting process
     CandidateTrials trials(image, processor);
     return trials.Try(std::span<const std::uint16_t>(&entry, 1), map);
 }
-
-namespace {
-
-constexpr std::uint8_t kInTrial = 1;     // a byte of a trial instruction
-constexpr std::uint8_t kTrialStart = 2;  // the first byte of one
-
-}  // namespace
 
 CandidateTrials::CandidateTrials(const LoadedImage& image, ProcessorSetting processor)
     : image_(image), processor_(processor), flags_(image.bytes.size(), 0) {}

@@ -240,8 +240,10 @@ private:
         return image_.Holds(address) && map_.Use(address) == ByteUse::Unknown;
     }
 
+    // A candidate outside the image (a routine in memory it does not hold)
+    // is neither taken nor counted.
     void Candidate(std::uint16_t address, Kind kind) {
-        if (rejected_[address]) return;
+        if (rejected_[address] || !image_.Holds(address)) return;
         const CandidateVerdict verdict = TryEntry(address);
         if (verdict == CandidateVerdict::Known) return;
         if (verdict != CandidateVerdict::Accepted) {

@@ -89,6 +89,12 @@ TEST(DeepAnalysis, VectorsOfAnImageAtZeroAreTriedEachOnItsOwn) {
         EXPECT_EQ(atZero.map.Use(address), ByteUse::Unknown) << address;
     }
 
+    // An image that ends before the last vectors: those are not tried.
+    const LoadedImage shortImage = Build(0, 0x40, kErased, {placed.begin(), placed.begin() + 3});
+    const Analysed cut = Analyse(shortImage, 0);
+    EXPECT_EQ(cut.findings.vectors, 2);
+    EXPECT_EQ(cut.findings.rejected, 5);
+
     // The same bytes elsewhere hold no vectors.
     std::vector<Placed> moved = placed;
     for (Placed& p : moved) p.address += 0x8000;
