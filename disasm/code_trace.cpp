@@ -19,6 +19,27 @@ constexpr std::size_t kLongestCandidateFlow = 16384;
 
 constexpr std::uint8_t kRestartBits = 0x38;
 
+// The flags a trial keeps per byte.
+constexpr std::uint8_t kInTrial = 1;     // a byte of a trial instruction
+constexpr std::uint8_t kTrialStart = 2;  // the first byte of one
+
+// A flow of at least kShortestTextLike bytes of which more than
+// kTextLikeQuarters quarters are printable characters is a text: in code
+// they are no more than about half.
+constexpr std::size_t kShortestTextLike = 8;
+constexpr std::size_t kTextLikeQuarters = 3;
+// So are this many letters and spaces in a row: in code (LD r,r' of a few
+// registers) they hardly ever follow one another.
+constexpr std::size_t kLetterRun = 6;
+
+// NOP and RST 38h are rare in code, and all that a stretch of cleared or
+// erased bytes decodes to: a flow where at least kLeastErasedLike of them
+// make more than one instruction in kErasedLikeShare is no code.
+constexpr std::size_t kLeastErasedLike = 2;
+constexpr std::size_t kErasedLikeShare = 8;
+constexpr std::uint8_t kClearedByte = 0x00;
+constexpr std::uint8_t kErasedByte = 0xFF;
+
 // The addresses the instruction passes control to besides the next one.
 template <typename Visit>
 void ForEachTarget(const Decoded& decoded, std::uint8_t firstByte, Visit visit) {
@@ -33,13 +54,31 @@ void ForEachTarget(const Decoded& decoded, std::uint8_t firstByte, Visit visit) 
 
 }  // namespace
 
+bool EndsFlow(const Decoded& decoded) {
+    return decoded.endsPath || decoded.mnemonic == Mnemonic::RetI || decoded.mnemonic == Mnemonic::RetN;
+}
+
 void CodeMap::MarkInstruction(std::uint32_t address, int length) {
+    marked_.push_back(address);
     uses_[address - start_] = ByteUse::InstructionStart;
     for (int i = 1; i < length; ++i) uses_[address - start_ + static_cast<std::uint32_t>(i)] = ByteUse::InstructionPart;
 }
 
 void CodeMap::MarkData(std::uint32_t first, std::uint32_t end) {
     for (std::uint32_t a = std::max(first, start_); a < end && a < End(); ++a) uses_[a - start_] = ByteUse::Data;
+}
+
+void CodeMap::MarkUnknown(std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t a = std::max(first, start_); a < end && a < End(); ++a) uses_[a - start_] = ByteUse::Unknown;
+}
+
+void CodeMap::TakeBack(std::size_t markedCount) {
+    while (marked_.size() > markedCount) {
+        std::uint32_t a = marked_.back() - start_;
+        marked_.pop_back();
+        uses_[a] = ByteUse::Unknown;
+        while (++a < uses_.size() && uses_[a] == ByteUse::InstructionPart) uses_[a] = ByteUse::Unknown;
+    }
 }
 
 bool CodeMap::IsFree(std::uint32_t address, int length) const {
@@ -69,7 +108,7 @@ int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<c
             map.MarkInstruction(address, decoded.length);
             ++added;
             ForEachTarget(decoded, code[0], [&](std::uint32_t target) { pending.push_back(target); });
-            if (decoded.endsPath) break;
+            if (EndsFlow(decoded)) break;
             address += decoded.length;
         }
     }
@@ -78,82 +117,150 @@ int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<c
 
 CandidateVerdict TryCandidate(const LoadedImage& image, ProcessorSetting processor, std::uint16_t entry,
                               CodeMap& map) {
-    if (!image.Holds(entry)) return CandidateVerdict::NotInImage;
-    if (map.Use(entry) == ByteUse::InstructionStart) return CandidateVerdict::Known;
-    struct Trial {
-        std::uint32_t address;
-        std::uint8_t length;
-    };
-    std::vector<Trial> trial;
-    // Bytes of the trial's instructions, and the first byte of each.
-    std::vector<bool> seen(map.End() - map.Start(), false);
-    std::vector<bool> startsHere(map.End() - map.Start(), false);
-    std::vector<std::uint32_t> pending{entry};
-    auto claims = [&](std::uint32_t address, int length) {
-        for (int i = 0; i < length; ++i) {
-            const std::uint32_t a = address + static_cast<std::uint32_t>(i);
-            if (a < map.Start() || a >= map.End() || seen[a - map.Start()]) return true;
-        }
-        return false;
-    };
-    while (!pending.empty()) {
-        std::uint32_t address = pending.back();
-        pending.pop_back();
-        for (;;) {
-            if (address >= map.Start() && address < map.End() && seen[address - map.Start()]) {
-                // Met its own flow: fine at an instruction's start only.
-                if (!startsHere[address - map.Start()]) return CandidateVerdict::Misaligned;
-                break;
-            }
-            if (!image.Holds(address)) return CandidateVerdict::RunsOffImage;
-            const ByteUse use = map.Use(address);
-            if (use == ByteUse::InstructionStart) break;
-            if (use == ByteUse::InstructionPart) return CandidateVerdict::Misaligned;
-            if (use == ByteUse::Data) return CandidateVerdict::IntoData;
-            const std::span<const std::uint8_t> code = image.From(address, kLongestInstruction);
-            const Decoded decoded = Decode(code, static_cast<std::uint16_t>(address), processor);
-            if (decoded.notInstruction) {
-                return code.size() < kLongestInstruction && address + code.size() >= image.End()
-                           ? CandidateVerdict::RunsOffImage
-                           : CandidateVerdict::NoInstruction;
-            }
-            for (int i = 1; i < decoded.length; ++i) {
-                const ByteUse part = map.Use(address + static_cast<std::uint32_t>(i));
-                if (part == ByteUse::Data) return CandidateVerdict::IntoData;
-                if (part != ByteUse::Unknown) return CandidateVerdict::Misaligned;
-            }
-            if (claims(address, decoded.length)) return CandidateVerdict::Misaligned;
-            for (int i = 0; i < decoded.length; ++i) seen[address + static_cast<std::uint32_t>(i) - map.Start()] = true;
-            startsHere[address - map.Start()] = true;
-            trial.push_back({address, decoded.length});
-            if (trial.size() > kLongestCandidateFlow) return CandidateVerdict::TooLong;
-            ForEachTarget(decoded, code[0], [&](std::uint32_t target) {
-                if (image.Holds(target)) pending.push_back(target);
-            });
-            if (decoded.endsPath) break;
-            address += decoded.length;
-        }
+    CandidateTrials trials(image, processor);
+    return trials.Try(std::span<const std::uint16_t>(&entry, 1), map);
+}
+
+CandidateTrials::CandidateTrials(const LoadedImage& image, ProcessorSetting processor)
+    : image_(image), processor_(processor), flags_(image.bytes.size(), 0) {}
+
+CandidateVerdict CandidateTrials::Try(std::span<const std::uint16_t> entries, CodeMap& map) {
+    const CandidateVerdict verdict = DecodeFlows(entries, map);
+    if (verdict == CandidateVerdict::Accepted) {
+        for (const TrialInstruction& t : trial_) map.MarkInstruction(t.address, t.length);
     }
-    // A run of equal bytes inside the flow's instructions: a fill, not code.
-    std::sort(trial.begin(), trial.end(), [](const Trial& a, const Trial& b) { return a.address < b.address; });
-    int run = 0;
-    int previous = -1;
-    std::uint32_t expected = 0;
-    for (const Trial& t : trial) {
-        if (t.address != expected) {
-            run = 0;
-            previous = -1;
+    Forget();
+    return verdict;
+}
+
+void CandidateTrials::Forget() {
+    for (const TrialInstruction& t : trial_) {
+        for (std::uint32_t a = t.address; a < t.address + t.length; ++a) flags_[a - image_.start] = 0;
+    }
+    trial_.clear();
+    pending_.clear();
+}
+
+CandidateVerdict CandidateTrials::DecodeFlows(std::span<const std::uint16_t> entries, const CodeMap& map) {
+    bool known = true;
+    for (const std::uint16_t entry : entries) {
+        if (!image_.Holds(entry)) return CandidateVerdict::NotInImage;
+        if (map.Use(entry) != ByteUse::InstructionStart) known = false;
+    }
+    if (known) return CandidateVerdict::Known;
+    pending_.assign(entries.begin(), entries.end());
+    while (!pending_.empty()) {
+        const std::uint32_t address = pending_.back();
+        pending_.pop_back();
+        const CandidateVerdict verdict = Follow(address, map);
+        if (verdict != CandidateVerdict::Accepted) return verdict;
+    }
+    if (HoldsSameByteRun()) return CandidateVerdict::SameByteRun;
+    if (LooksLikeText()) return CandidateVerdict::TextLike;
+    return LooksErased() ? CandidateVerdict::ErasedLike : CandidateVerdict::Accepted;
+}
+
+// One straight stretch of a trial's flow, from `address` to where it ends
+// or meets known code or itself; the transfers on the way wait in pending_.
+CandidateVerdict CandidateTrials::Follow(std::uint32_t address, const CodeMap& map) {
+    const auto inImageRange = [&](std::uint32_t a) { return a >= image_.start && a < image_.End(); };
+    for (;;) {
+        if (inImageRange(address) && (flags_[address - image_.start] & kInTrial) != 0) {
+            // Met its own flow: fine at an instruction's start only.
+            return (flags_[address - image_.start] & kTrialStart) != 0 ? CandidateVerdict::Accepted
+                                                                       : CandidateVerdict::Misaligned;
         }
+        if (!image_.Holds(address)) return CandidateVerdict::RunsOffImage;
+        const ByteUse use = map.Use(address);
+        if (use == ByteUse::InstructionStart) return CandidateVerdict::Accepted;
+        if (use == ByteUse::InstructionPart) return CandidateVerdict::Misaligned;
+        if (use == ByteUse::Data) {
+            dataMet_ = address;
+            return CandidateVerdict::IntoData;
+        }
+        const std::span<const std::uint8_t> code = image_.From(address, kLongestInstruction);
+        const Decoded decoded = Decode(code, static_cast<std::uint16_t>(address), processor_);
+        if (decoded.notInstruction) {
+            return code.size() < kLongestInstruction && address + code.size() >= image_.End()
+                       ? CandidateVerdict::RunsOffImage
+                       : CandidateVerdict::NoInstruction;
+        }
+        for (std::uint32_t a = address + 1; a < address + decoded.length; ++a) {
+            const ByteUse part = map.Use(a);
+            if (part == ByteUse::Data) {
+                dataMet_ = a;
+                return CandidateVerdict::IntoData;
+            }
+            if (part != ByteUse::Unknown) return CandidateVerdict::Misaligned;
+        }
+        for (std::uint32_t a = address; a < address + decoded.length; ++a) {
+            if (!inImageRange(a) || (flags_[a - image_.start] & kInTrial) != 0) return CandidateVerdict::Misaligned;
+        }
+        // Recorded before the next check, so that Forget clears its flags.
+        trial_.push_back({address, decoded.length});
+        for (std::uint32_t a = address; a < address + decoded.length; ++a) flags_[a - image_.start] = kInTrial;
+        flags_[address - image_.start] |= kTrialStart;
+        if (trial_.size() > kLongestCandidateFlow) return CandidateVerdict::TooLong;
+        ForEachTarget(decoded, code[0], [&](std::uint32_t target) {
+            if (image_.Holds(target)) pending_.push_back(target);
+        });
+        if (EndsFlow(decoded)) return CandidateVerdict::Accepted;
+        address += decoded.length;
+    }
+}
+
+// A run of equal bytes inside the trial's instructions: a fill, not code.
+// A run may reach back into the instructions just before, when they are
+// the trial's too.
+bool CandidateTrials::HoldsSameByteRun() const {
+    for (const TrialInstruction& t : trial_) {
+        std::uint8_t previous = image_.At(t.address);
+        int run = 1;
+        for (std::uint32_t a = t.address; run < kSameByteRun && a > image_.start &&
+                                          (flags_[a - 1 - image_.start] & kInTrial) != 0 && image_.At(a - 1) == previous;
+             --a) {
+            ++run;
+        }
+        for (std::uint32_t a = t.address + 1; a < t.address + t.length && run < kSameByteRun; ++a) {
+            run = image_.At(a) == previous ? run + 1 : 1;
+            previous = image_.At(a);
+        }
+        if (run >= kSameByteRun) return true;
+    }
+    return false;
+}
+
+bool CandidateTrials::LooksLikeText() const {
+    const auto isLetter = [](std::uint8_t byte) {
+        return byte == ' ' || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    };
+    const auto inTrial = [&](std::uint32_t a) { return (flags_[a - image_.start] & kInTrial) != 0; };
+    std::size_t bytes = 0;
+    std::size_t printable = 0;
+    for (const TrialInstruction& t : trial_) {
         for (std::uint32_t a = t.address; a < t.address + t.length; ++a) {
-            const int value = image.At(a);
-            run = value == previous ? run + 1 : 1;
-            previous = value;
-            if (run >= kSameByteRun) return CandidateVerdict::SameByteRun;
+            const std::uint8_t byte = image_.At(a);
+            printable += byte >= 0x20 && byte < 0x7F ? 1 : 0;
+            // A word or two of text that the flow runs through, among code:
+            // counted from where a run of letters and spaces starts.
+            if (!isLetter(byte) || (a > image_.start && inTrial(a - 1) && isLetter(image_.At(a - 1)))) continue;
+            std::size_t run = 0;
+            for (std::uint32_t b = a; b < image_.End() && inTrial(b) && isLetter(image_.At(b)); ++b) {
+                if (++run >= kLetterRun) return true;
+            }
         }
-        expected = t.address + t.length;
+        bytes += t.length;
     }
-    for (const Trial& t : trial) map.MarkInstruction(t.address, t.length);
-    return CandidateVerdict::Accepted;
+    return bytes >= kShortestTextLike && printable * 4 > bytes * kTextLikeQuarters;
+}
+
+bool CandidateTrials::LooksErased() const {
+    std::size_t erased = 0;
+    for (const TrialInstruction& t : trial_) {
+        const std::uint8_t opcode = image_.At(t.address);
+        erased += t.length == 1 && (opcode == kClearedByte || opcode == kErasedByte) ? 1 : 0;
+    }
+    return erased >= kLeastErasedLike && erased * kErasedLikeShare > trial_.size();
 }
 
 }  // namespace vexa::disasm

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "disasm/decoder.h"
 #include "disasm/loaded_image.h"
 #include "disasm/processor.h"
 
@@ -30,16 +31,26 @@ public:
     }
     void MarkInstruction(std::uint32_t address, int length);
     void MarkData(std::uint32_t first, std::uint32_t end);
+    // Takes back a marking: a search may hold bytes as data while it tries
+    // what lies around them.
+    void MarkUnknown(std::uint32_t first, std::uint32_t end);
     // Whether every byte of the instruction that would lie there is unknown.
     bool IsFree(std::uint32_t address, int length) const;
     std::uint32_t Start() const { return start_; }
     std::uint32_t End() const { return start_ + static_cast<std::uint32_t>(uses_.size()); }
     // Bytes marked as instructions.
     std::size_t CodeBytes() const;
+    // The first byte of each instruction, in the order they were marked:
+    // a search looks at what each round added and nothing else.
+    std::span<const std::uint32_t> MarkedStarts() const { return marked_; }
+    // Takes back the instructions marked after the first `markedCount`, so
+    // that candidates that stand or fall together can be marked one by one.
+    void TakeBack(std::size_t markedCount);
 
 private:
     std::uint32_t start_;
     std::vector<ByteUse> uses_;
+    std::vector<std::uint32_t> marked_;
 };
 
 // Follows the flow from each entry, through jumps, calls, restarts and the
@@ -51,6 +62,10 @@ private:
 int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<const std::uint16_t> entries,
                CodeMap& map);
 
+// Whether execution does not go on with the next instruction. The decoder
+// leaves RETI and RETN open (as the listing does), but no flow runs on after them.
+bool EndsFlow(const Decoded& decoded);
+
 // Why a candidate flow was not taken.
 enum class CandidateVerdict : std::uint8_t {
     Accepted,
@@ -61,6 +76,8 @@ enum class CandidateVerdict : std::uint8_t {
     IntoData,          // the flow enters named data
     Misaligned,        // the flow enters the middle of a known instruction, or overlaps one
     SameByteRun,       // the flow's bytes hold a long run of one value (a fill, not code)
+    TextLike,          // most of its bytes are printable, or a run of them letters and spaces: a text
+    ErasedLike,        // many of its instructions are 00 (NOP) or FF (RST 38h): cleared or erased bytes
     TooLong,
 };
 
@@ -68,9 +85,45 @@ enum class CandidateVerdict : std::uint8_t {
 // on trial and marked only when every instruction of it holds up (each
 // decodes, the flow ends in returns, jumps or known code, enters no data,
 // meets known code only at an instruction's start, and holds no run of
-// kSameByteRun equal bytes). Otherwise the map stays as it was.
+// kSameByteRun equal bytes, nor what looks like text, nor many
+// instructions of one byte 00 or FF). Otherwise the map stays as it was.
 constexpr int kSameByteRun = 4;
 CandidateVerdict TryCandidate(const LoadedImage& image, ProcessorSetting processor, std::uint16_t entry,
                               CodeMap& map);
+
+// Candidates on trial, one after another, with buffers that last from one
+// trial to the next (a search tries many candidates in one image).
+class CandidateTrials {
+public:
+    CandidateTrials(const LoadedImage& image, ProcessorSetting processor);
+
+    // The flows of all `entries` decoded together, as TryCandidate does for
+    // one: marked only when every one of them holds up, so that the entries
+    // of a table stand or fall together. Known when every entry is known.
+    CandidateVerdict Try(std::span<const std::uint16_t> entries, CodeMap& map);
+    // After a trial that ended IntoData: the byte of data it met.
+    std::uint32_t DataMet() const { return dataMet_; }
+
+private:
+    struct TrialInstruction {
+        std::uint32_t address;
+        std::uint8_t length;
+    };
+
+    CandidateVerdict DecodeFlows(std::span<const std::uint16_t> entries, const CodeMap& map);
+    CandidateVerdict Follow(std::uint32_t address, const CodeMap& map);
+    bool HoldsSameByteRun() const;
+    bool LooksLikeText() const;
+    bool LooksErased() const;
+    void Forget();
+
+    const LoadedImage& image_;
+    ProcessorSetting processor_;
+    // Per byte of the image: kInTrial, kTrialStart.
+    std::vector<std::uint8_t> flags_;
+    std::vector<TrialInstruction> trial_;
+    std::vector<std::uint32_t> pending_;
+    std::uint32_t dataMet_ = 0;
+};
 
 }  // namespace vexa::disasm

@@ -58,6 +58,14 @@ TEST(CodeTrace, TrustedFlowsStopAtDataGapsAndOverlaps) {
     CodeMap gappedMap(gapped);
     TraceFlows(gapped, {}, entries, gappedMap);
     EXPECT_EQ(UsesOf(gappedMap), (std::vector<ByteUse>{S, U, U, U, U}));
+
+    // No flow runs on after RETI or RETN, though the decoder leaves them open.
+    for (const std::uint8_t second : {0x4D, 0x45}) {
+        const LoadedImage handler = ImageOf({0xED, second, 0x3E, 0x01});
+        CodeMap handlerMap(handler);
+        TraceFlows(handler, {}, entries, handlerMap);
+        EXPECT_EQ(UsesOf(handlerMap), (std::vector<ByteUse>{S, P, U, U})) << int{second};
+    }
 }
 
 TEST(CodeTrace, CandidatesAreTakenWholeOrNotAtAll) {
@@ -80,6 +88,13 @@ TEST(CodeTrace, CandidatesAreTakenWholeOrNotAtAll) {
         {"a jump into the middle of a known instruction", {0xC3, 0x15, 0x00}, 0, CandidateVerdict::Misaligned},
         {"a jump into the middle of its own instruction", {0x18, 0xFF}, 0, CandidateVerdict::Misaligned},
         {"a fill of one value", {0x00, 0x00, 0x00, 0x00, 0xC9}, 0, CandidateVerdict::SameByteRun},
+        {"a fill across instructions", {0x3E, 0x3E, 0x3E, 0x3E, 0xC9}, 0, CandidateVerdict::SameByteRun},
+        {"a handler that ends in RETI before bytes that are none", {0xED, 0x4D, 0xED, 0x00}, 0,
+         CandidateVerdict::Accepted},
+        {"a text", {'L', 'O', 'A', 'D', ' ', 'B', 'I', 'O', 'S', 0xC9}, 0, CandidateVerdict::TextLike},
+        {"a word of text among code", {0x3E, 'D', 'R', 'I', 'V', 'E', ' ', 0xD3, 0x10, 0xC9}, 0,
+         CandidateVerdict::TextLike},
+        {"cleared and erased bytes", {0x00, 0x3E, 0x01, 0xFF, 0x3C, 0xC9}, 0, CandidateVerdict::ErasedLike},
         {"a flow that falls into the end of the image", {}, 0x17, CandidateVerdict::RunsOffImage},
     };
     for (const Case& c : cases) {
@@ -100,6 +115,28 @@ TEST(CodeTrace, CandidatesAreTakenWholeOrNotAtAll) {
             EXPECT_EQ(map.Use(1), ByteUse::InstructionPart) << c.what;
         }
     }
+}
+
+TEST(CodeTrace, CandidatesOfOneTrialStandOrFallTogether) {
+    // 0: LD A,1; RET. 3: INC A; RET. 5: no instruction.
+    const LoadedImage image = ImageOf({0x3E, 0x01, 0xC9, 0x3C, 0xC9, 0xED, 0x00, 0xC9, 0xC9, 0xC9});
+    CodeMap map(image);
+    CandidateTrials trials(image, {});
+    const std::uint16_t withBad[] = {0, 5};
+    EXPECT_EQ(trials.Try(withBad, map), CandidateVerdict::NoInstruction);
+    EXPECT_EQ(UsesOf(map), std::vector<ByteUse>(10, U));
+    const std::uint16_t good[] = {0, 3};
+    EXPECT_EQ(trials.Try(good, map), CandidateVerdict::Accepted);
+    EXPECT_EQ(UsesOf(map), (std::vector<ByteUse>{S, P, S, S, S, U, U, U, U, U}));
+    EXPECT_EQ(trials.Try(good, map), CandidateVerdict::Known);
+
+    // Taking back the later marks leaves the earlier ones.
+    const std::size_t marked = map.MarkedStarts().size();
+    map.MarkInstruction(5, 2);
+    map.MarkInstruction(7, 1);
+    map.TakeBack(marked);
+    EXPECT_EQ(UsesOf(map), (std::vector<ByteUse>{S, P, S, S, S, U, U, U, U, U}));
+    EXPECT_EQ(map.MarkedStarts().size(), marked);
 }
 
 TEST(CodeTrace, FromEveryTrueEntryTheWholeCodeOfARomImageAndNoData) {

@@ -1,0 +1,515 @@
+// The deeper code analysis: candidates of each kind, found in the image and
+// in the code known so far, and tried until a round finds nothing new.
+#include "disasm/deep_analysis.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "disasm/decoder.h"
+#include "disasm/vocabulary.h"
+
+namespace vexa::disasm {
+
+namespace {
+
+// Where execution enters a ROM at 0 besides its start: the restarts and the
+// non-maskable interrupt (the restart at 38h is also the interrupt of mode 1).
+constexpr std::uint16_t kVectors[] = {0x0000, 0x0008, 0x0010, 0x0018, 0x0020, 0x0028, 0x0030, 0x0038, 0x0066};
+static_assert(std::size(kVectors) == 9);
+
+constexpr std::size_t kLongestInstruction = 4;
+// How far a straight flow is followed from a load to the jump or push that
+// uses the pair, and from the push to the return that uses the address.
+constexpr int kLongestStraightFlow = 16;
+
+constexpr std::uint8_t kJump = 0xC3;
+constexpr std::uint8_t kJumpThroughHl = 0xE9;
+constexpr std::uint8_t kPushHl = 0xE5;
+constexpr std::uint8_t kLoadIndex = 0x21;  // after DD or FD
+constexpr std::uint8_t kExchangeStackHl = 0xE3;
+constexpr std::uint8_t kIxPrefix = 0xDD;
+constexpr std::uint8_t kIyPrefix = 0xFD;
+constexpr std::uint8_t kBitPage = 0xCB;
+constexpr std::uint8_t kExtendedPage = 0xED;
+
+// Register pairs as bits: the pairs an instruction may change.
+constexpr std::uint8_t kBc = 1;
+constexpr std::uint8_t kDe = 2;
+constexpr std::uint8_t kHl = 4;
+constexpr std::uint8_t kIx = 8;
+constexpr std::uint8_t kIy = 16;
+constexpr std::uint8_t kSp = 32;
+// By the register field (B C D E H L (HL) A): the pair that holds it.
+constexpr std::array<std::uint8_t, 8> kPairOfRegister = {kBc, kBc, kDe, kDe, kHl, kHl, 0, 0};
+// By rr: of LD rr,nn, INC rr, ADD HL,rr; and of PUSH and POP, where 3 is AF.
+constexpr std::array<std::uint8_t, 4> kPairOfRr = {kBc, kDe, kHl, kSp};
+constexpr std::array<std::uint8_t, 4> kStackPairOfRr = {kBc, kDe, kHl, 0};
+
+// The pairs that an unprefixed opcode changes.
+std::uint8_t MainPageWrites(std::uint8_t b) {
+    const int low = b & 0xCF;
+    if (low == 0x01 || low == 0x03 || low == 0x0B) return kPairOfRr[static_cast<std::size_t>(FieldRr(b))];
+    if (low == 0x09 || b == 0x2A || b == kExchangeStackHl) return kHl;
+    if (b == 0x10) return kBc;  // DJNZ
+    const int r = FieldR(b);
+    if (FieldTop(b) == 0 && r >= 4 && r <= 6) return kPairOfRegister[static_cast<std::size_t>(FieldD(b))];
+    if (FieldTop(b) == 1 && b != 0x76) return kPairOfRegister[static_cast<std::size_t>(FieldD(b))];
+    if (low == 0xC1) return kStackPairOfRr[static_cast<std::size_t>(FieldRr(b))];  // POP
+    if (b == 0xEB) return kDe | kHl;                                               // EX DE,HL
+    if (b == 0xD9) return kBc | kDe | kHl;                                         // EXX
+    if (b == 0xF9) return kSp;
+    return 0;
+}
+
+// The pairs that an opcode after ED changes.
+std::uint8_t ExtendedPageWrites(std::uint8_t e) {
+    if (e >= 0x80) return kBc | kDe | kHl;  // the block moves, searches and transfers
+    const int low = e & 0xCF;
+    if ((e & 0xC7) == 0x40 || (e & 0xC7) == 0x00) return kPairOfRegister[static_cast<std::size_t>(FieldD(e))];
+    if (low == 0x42 || low == 0x4A) return kHl;  // SBC HL,rr  ADC HL,rr
+    if (low == 0x4B || low == 0x4C) return kPairOfRr[static_cast<std::size_t>(FieldRr(e))];  // LD rr,(nn)  MLT rr
+    return 0;
+}
+
+std::uint8_t IndexPair(std::uint8_t prefix) {
+    return prefix == kIxPrefix ? kIx : prefix == kIyPrefix ? kIy : 0;
+}
+
+// The pairs that a decoded instruction may change (more rather than fewer:
+// with an index prefix, what changes HL may change the index register).
+std::uint8_t PairsWritten(std::span<const std::uint8_t> code, int length) {
+    const std::uint8_t index = IndexPair(code[0]);
+    const std::size_t at = index != 0 ? 1 : 0;
+    if (static_cast<int>(at) >= length) return 0;
+    const std::uint8_t b = code[at];
+    std::uint8_t written = 0;
+    if (b == kBitPage) {
+        const std::size_t operation = index != 0 ? at + 2 : at + 1;
+        if (static_cast<int>(operation) >= length) return 0;
+        written = FieldTop(code[operation]) == 1 ? 0 : kPairOfRegister[static_cast<std::size_t>(FieldR(code[operation]))];
+    } else if (b == kExtendedPage && index == 0) {
+        written = length > 1 ? ExtendedPageWrites(code[1]) : 0;
+    } else {
+        written = MainPageWrites(b);
+    }
+    if (index != 0 && (written & kHl) != 0) written |= index;
+    return written;
+}
+
+// The pair that the instruction pushes, jumps through or loads with a
+// 16-bit value; 0 when it does none of that.
+std::uint8_t PairOf(std::span<const std::uint8_t> code, int length, std::uint8_t unprefixed, int unprefixedLength) {
+    const std::uint8_t index = IndexPair(code[0]);
+    if (index != 0) return length == unprefixedLength + 1 && code[1] == unprefixed ? index : 0;
+    return length == unprefixedLength && code[0] == unprefixed ? kHl : 0;
+}
+
+std::uint8_t PairJumpedThrough(std::span<const std::uint8_t> code, int length) {
+    return PairOf(code, length, kJumpThroughHl, 1);
+}
+
+std::uint8_t PairPushed(std::span<const std::uint8_t> code, int length) {
+    if (length == 1 && (code[0] & 0xCF) == 0xC5) return kStackPairOfRr[static_cast<std::size_t>(FieldRr(code[0]))];
+    return PairOf(code, length, kPushHl, 1);
+}
+
+struct PairLoad {
+    std::uint8_t pair = 0;
+    std::uint16_t value = 0;
+};
+
+std::optional<PairLoad> LoadOfPair(std::span<const std::uint8_t> code, int length) {
+    std::uint8_t pair = PairOf(code, length, kLoadIndex, 3);
+    if (pair == 0 && length == 3 && (code[0] & 0xCF) == 0x01) pair = kPairOfRr[static_cast<std::size_t>(FieldRr(code[0]))];
+    if (pair == 0 || pair == kSp) return std::nullopt;
+    const std::size_t at = static_cast<std::size_t>(length) - 2;
+    return PairLoad{pair, static_cast<std::uint16_t>(code[at] | (code[at + 1] << 8))};
+}
+
+// The pairs that hold a value derived from one that `carriers` held, after
+// the instruction: a load through a carrier makes its register's pair one,
+// a value of its own (loaded, popped or exchanged with the stack) ends one,
+// and EX DE,HL swaps them. Other changes (arithmetic) keep a carrier.
+std::uint8_t Carriers(std::span<const std::uint8_t> code, int length, std::uint8_t carriers) {
+    if (const std::optional<PairLoad> load = LoadOfPair(code, length)) return carriers & ~load->pair;
+    const std::uint8_t index = IndexPair(code[0]);
+    const std::size_t at = index != 0 ? 1 : 0;
+    if (static_cast<int>(at) >= length) return carriers;
+    const std::uint8_t b = code[at];
+    const std::uint8_t pointer = index != 0 ? index : kHl;
+    if ((b & 0xC7) == 0x46 && b != 0x76 && (carriers & pointer) != 0) {
+        return carriers | kPairOfRegister[static_cast<std::size_t>(FieldD(b))];  // LD r,(HL)  LD r,(IX+d)
+    }
+    if ((b & 0xCF) == 0xC1) return carriers & ~(index != 0 ? index : kStackPairOfRr[static_cast<std::size_t>(FieldRr(b))]);
+    if (b == kExchangeStackHl) return carriers & ~pointer;
+    if (b == 0xEB && index == 0) {
+        const std::uint8_t swapped = ((carriers & kDe) != 0 ? kHl : 0) | ((carriers & kHl) != 0 ? kDe : 0);
+        return static_cast<std::uint8_t>((carriers & ~(kDe | kHl)) | swapped);
+    }
+    return carriers;
+}
+
+// Whether the instruction takes from the stack or moves it, so that a
+// value pushed before is no longer on top.
+bool MovesStack(const Decoded& decoded, std::span<const std::uint8_t> code) {
+    if (decoded.mnemonic == Mnemonic::Pop || decoded.mnemonic == Mnemonic::Push) return true;
+    const std::size_t at = IndexPair(code[0]) != 0 ? 1 : 0;
+    if (static_cast<int>(at) < decoded.length && code[at] == kExchangeStackHl) return true;
+    return (PairsWritten(code, decoded.length) & kSp) != 0;
+}
+
+bool IsReturn(Mnemonic mnemonic) {
+    return mnemonic == Mnemonic::Ret || mnemonic == Mnemonic::RetI || mnemonic == Mnemonic::RetN;
+}
+
+bool IsCall(Mnemonic mnemonic) { return mnemonic == Mnemonic::Call || mnemonic == Mnemonic::Rst; }
+
+// Whether the instruction may pass control elsewhere: a jump, call or return of any kind.
+bool IsTransfer(const Decoded& decoded) {
+    if (IsCall(decoded.mnemonic) || IsReturn(decoded.mnemonic) || decoded.mnemonic == Mnemonic::DjNe) return true;
+    for (int i = 0; i < decoded.referenceCount; ++i) {
+        if ((decoded.references[static_cast<std::size_t>(i)].kind & KindTransfer) != 0) return true;
+    }
+    return false;
+}
+
+std::string Counted(int count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// Whether an instruction that starts with `b` may name a 16-bit address:
+// LD rr,nn; the loads and stores at nn; JP, CALL, JR and DJNZ; and what
+// follows a prefix. The others need not be decoded to look for addresses.
+constexpr bool MayNameAddress(std::uint8_t b) {
+    return (b & 0xCF) == 0x01 || (b & 0xE7) == 0x22 || (b & 0xC7) == 0xC2 || b == 0xC3 || (b & 0xC7) == 0xC4 ||
+           b == 0xCD || b == 0x10 || b == 0x18 || (b & 0xE7) == 0x20 || b == kBitPage || b == kIxPrefix ||
+           b == kExtendedPage || b == kIyPrefix;
+}
+static_assert(MayNameAddress(0x21) && MayNameAddress(0x3A) && MayNameAddress(0xFC) && MayNameAddress(0x38));
+static_assert(!MayNameAddress(0x00) && !MayNameAddress(0x7E) && !MayNameAddress(0xC9) && !MayNameAddress(0xE9));
+
+// Which kind of candidate an address was.
+enum class Kind : std::uint8_t { Vector, LoadedAddress };
+
+// The search over one image: what was tried, so that no round tries it again.
+class Search {
+public:
+    Search(const LoadedImage& image, ProcessorSetting processor, CodeMap& map)
+        : image_(image),
+          processor_(processor),
+          map_(map),
+          trials_(image, processor),
+          tableQueued_(kAddresses),
+          targeted_(kAddresses),
+          named_(kAddresses),
+          variables_(kAddresses),
+          rejected_(kAddresses) {}
+
+    // Vectors and jump rows first, then, round by round, the addresses that
+    // new code loads, and the tables it loads the address of.
+    DeepFindings Run() {
+        if (image_.start == 0) {
+            for (const std::uint16_t vector : kVectors) Candidate(vector, Kind::Vector);
+        }
+        FindJumpTables();
+        do {
+            do {
+                ScanNewCode();
+            } while (NextPointerTable());
+        } while (GrowTables());
+        findings_.pointerTables = static_cast<int>(findings_.tables.size());
+        for (const PointerTable& table : findings_.tables) findings_.pointerEntries += static_cast<int>(table.end - table.first) / 2;
+        std::sort(findings_.tables.begin(), findings_.tables.end(),
+                  [](const PointerTable& a, const PointerTable& b) { return a.first < b.first; });
+        return findings_;
+    }
+
+private:
+    static constexpr std::size_t kAddresses = 0x10000;
+
+    Decoded DecodeAt(std::uint32_t address, std::span<const std::uint8_t>& code) const {
+        code = image_.From(address, kLongestInstruction);
+        return Decode(code, static_cast<std::uint16_t>(address), processor_);
+    }
+
+    bool IsUnknown(std::uint32_t address) const {
+        return image_.Holds(address) && map_.Use(address) == ByteUse::Unknown;
+    }
+
+    // A candidate outside the image (a routine in memory it does not hold)
+    // is neither taken nor counted.
+    void Candidate(std::uint16_t address, Kind kind) {
+        if (rejected_[address] || !image_.Holds(address)) return;
+        const CandidateVerdict verdict = TryEntry(address);
+        if (verdict == CandidateVerdict::Known) return;
+        if (verdict != CandidateVerdict::Accepted) {
+            rejected_[address] = true;
+            ++findings_.rejected;
+            return;
+        }
+        ++(kind == Kind::Vector ? findings_.vectors : findings_.loadedAddresses);
+    }
+
+    // A trial of one entry. A flow weighs more than the words that a table
+    // grew by: where it runs into one, the table ends before that word, and
+    // the flow is tried again.
+    CandidateVerdict TryEntry(std::uint16_t address) {
+        for (;;) {
+            const CandidateVerdict verdict = trials_.Try(std::span<const std::uint16_t>(&address, 1), map_);
+            if (verdict != CandidateVerdict::IntoData || !CutTableAt(trials_.DataMet())) return verdict;
+        }
+    }
+
+    // Ends the table that grew over `address` before the word there.
+    // Whether there was one.
+    bool CutTableAt(std::uint32_t address) {
+        for (std::size_t index = 0; index < findings_.tables.size(); ++index) {
+            PointerTable& table = findings_.tables[index];
+            const std::uint32_t grown = table.first + 2 * static_cast<std::uint32_t>(kLeastTableEntries);
+            if (address < grown || address >= table.end) continue;
+            const std::uint32_t end = table.first + (address - table.first) / 2 * 2;
+            map_.MarkUnknown(end, table.end);
+            table.end = end;
+            std::erase(growing_, index);
+            return true;
+        }
+        return false;
+    }
+
+    // The instructions marked since the last scan (and those that their
+    // candidates mark in turn): where they transfer to, the addresses they
+    // load, and those jumped through or pushed as return addresses.
+    void ScanNewCode() {
+        for (; scanned_ < map_.MarkedStarts().size(); ++scanned_) {
+            const std::uint32_t address = map_.MarkedStarts()[scanned_];
+            if (map_.Use(address) != ByteUse::InstructionStart || !MayNameAddress(image_.At(address))) continue;
+            std::span<const std::uint8_t> code;
+            const Decoded decoded = DecodeAt(address, code);
+            for (int i = 0; i < decoded.referenceCount; ++i) {
+                const Reference& reference = decoded.references[static_cast<std::size_t>(i)];
+                if (reference.symbolClass != SymbolClass::Address || reference.value >= kAddresses) continue;
+                named_[reference.value] = true;
+                if ((reference.kind & KindTransfer) != 0) targeted_[reference.value] = true;
+                if ((reference.kind & KindVariable) != 0) variables_[reference.value] = true;
+            }
+            const std::optional<PairLoad> load = LoadOfPair(code, decoded.length);
+            if (!load) continue;
+            const LoadUse use = UseOfLoad(address + decoded.length, load->pair);
+            if (use.throughTable && !tableQueued_[load->value]) {
+                tableQueued_[load->value] = true;
+                tableQueue_.push_back(load->value);
+            }
+            if (use.asCodeAddress) Candidate(load->value, Kind::LoadedAddress);
+        }
+    }
+
+    // What the straight flow after a load of `pair` does with the value.
+    struct LoadUse {
+        // It jumps through `pair` before `pair` changes or a call might
+        // change it; or pushes it and then, with no transfer or stack move
+        // between, returns or jumps, so that the value is the address the
+        // jump's routine returns to.
+        bool asCodeAddress = false;
+        // It jumps through a pair that holds a value read through it (or the
+        // value itself, changed), or pushes one and returns, before a call or
+        // the end of its flow: the value may be the address of a table that
+        // the jump's address is read from.
+        bool throughTable = false;
+    };
+
+    LoadUse UseOfLoad(std::uint32_t address, std::uint8_t pair) const {
+        bool intact = true;
+        bool pushedValue = false;  // the loaded value is on top of the stack
+        bool pushedRead = false;   // a value read through it is
+        // The pairs that hold the loaded value, or changed from it, or read
+        // through it: a jump through any of them may go where a table says.
+        std::uint8_t carriers = pair;
+        for (int step = 0; step < kLongestStraightFlow; ++step) {
+            if (map_.Use(address) != ByteUse::InstructionStart) break;
+            std::span<const std::uint8_t> code;
+            const Decoded decoded = DecodeAt(address, code);
+            const std::uint8_t through = PairJumpedThrough(code, decoded.length);
+            if (through != 0) return {(through == pair && intact) || pushedValue, (through & carriers) != 0};
+            if (EndsFlow(decoded)) return {pushedValue, pushedRead && IsReturn(decoded.mnemonic)};
+            if (IsTransfer(decoded) || MovesStack(decoded, code)) pushedValue = pushedRead = false;
+            if (IsCall(decoded.mnemonic)) break;
+            const std::uint8_t pushed = PairPushed(code, decoded.length);
+            if (intact && pushed == pair) {
+                pushedValue = true;
+            } else if (pushed != 0) {
+                pushedRead = (pushed & carriers) != 0;
+            }
+            if ((PairsWritten(code, decoded.length) & pair) != 0) intact = false;
+            carriers = Carriers(code, decoded.length, carriers);
+            address += decoded.length;
+        }
+        return {};
+    }
+
+    bool IsJumpRow(std::uint32_t address) const {
+        return IsUnknown(address) && IsUnknown(address + 1) && IsUnknown(address + 2) && image_.At(address) == kJump;
+    }
+
+    // Runs of JP nn rows in unknown bytes: the rows and their targets stand
+    // or fall together. Unknown bytes only become fewer, so one look finds
+    // every run there will be.
+    void FindJumpTables() {
+        for (std::uint32_t address = image_.start; address < image_.End(); ++address) {
+            if (!IsJumpRow(address) || (address >= image_.start + 3 && IsJumpRow(address - 3))) continue;
+            std::vector<std::uint16_t> rows;
+            for (std::uint32_t row = address; IsJumpRow(row); row += 3) rows.push_back(static_cast<std::uint16_t>(row));
+            if (rows.size() < static_cast<std::size_t>(kLeastJumpRows)) continue;
+            if (trials_.Try(rows, map_) != CandidateVerdict::Accepted) {
+                ++findings_.rejected;
+                continue;
+            }
+            ++findings_.jumpTables;
+            findings_.jumpRows += static_cast<int>(rows.size());
+        }
+    }
+
+    // Tries the tables whose address known code loads, in the order found,
+    // up to the first that holds up. Whether one did.
+    bool NextPointerTable() {
+        while (nextTable_ < tableQueue_.size()) {
+            const std::uint16_t first = tableQueue_[nextTable_++];
+            if (IsUnknown(first) && PointerTableAt(first)) return true;
+        }
+        return false;
+    }
+
+    // Whether known code at `address` may be the start of a routine: where
+    // a known transfer goes, or after an instruction that ends its flow.
+    bool IsRoutineStart(std::uint32_t address) const {
+        if (targeted_[address]) return true;
+        std::uint32_t before = address;
+        do {
+            if (before == image_.start) return true;
+            --before;
+        } while (map_.Use(before) == ByteUse::InstructionPart);
+        if (map_.Use(before) != ByteUse::InstructionStart) return true;
+        std::span<const std::uint8_t> code;
+        return EndsFlow(DecodeAt(before, code));
+    }
+
+    // The word at the end of `table` if it could be one more code address
+    // there: in unknown bytes, naming a byte of the image that is unknown or
+    // starts a routine, and that no known code reads or writes (a table of
+    // data addresses often follows one of code addresses). A table ends
+    // where its entries point (into itself, or at the routine that follows
+    // it), where known code names an address, and at a run of
+    // kSameByteRun equal bytes.
+    std::optional<std::uint16_t> NextEntry(const PointerTable& table) const {
+        const std::uint32_t at = table.end;
+        if (!IsUnknown(at) || !IsUnknown(at + 1)) return std::nullopt;
+        const auto wordAt = [&](std::uint32_t a) { return static_cast<std::uint16_t>(image_.At(a) | (image_.At(a + 1) << 8)); };
+        const std::uint16_t value = wordAt(at);
+        const ByteUse use = map_.Use(value);
+        if (!image_.Holds(value) || use == ByteUse::InstructionPart || use == ByteUse::Data || variables_[value]) {
+            return std::nullopt;
+        }
+        if (use == ByteUse::InstructionStart && !IsRoutineStart(value)) return std::nullopt;
+        if ((value >= table.first && value < at + 2) || (at != table.first && named_[at])) return std::nullopt;
+        for (std::uint32_t entry = table.first; entry < at; entry += 2) {
+            if (wordAt(entry) == at) return std::nullopt;
+        }
+        int run = 1;
+        for (std::uint32_t a = at + 1; a > table.first && run < kSameByteRun && image_.At(a - 1) == image_.At(a); --a) ++run;
+        if (run >= kSameByteRun) return std::nullopt;
+        return value;
+    }
+
+    // Adds the next entry to `table` when its flow holds up (or is known
+    // code). Its bytes are held as data while the flow is tried, so that no
+    // flow runs into them.
+    bool GrowTable(PointerTable& table) {
+        const std::optional<std::uint16_t> entry = NextEntry(table);
+        if (!entry || rejected_[*entry]) return false;
+        const std::uint32_t at = table.end;
+        map_.MarkData(at, at + 2);
+        const CandidateVerdict verdict = TryEntry(*entry);
+        // The trial may have cut this very table short.
+        if ((verdict != CandidateVerdict::Accepted && verdict != CandidateVerdict::Known) || table.end != at) {
+            map_.MarkUnknown(at, at + 2);
+            return false;
+        }
+        table.end = at + 2;
+        return true;
+    }
+
+    // A table at `first` is taken when its first kLeastTableEntries entries
+    // hold up; otherwise all that they marked is taken back. Its further
+    // entries wait until nothing else finds more code: by then the routines
+    // of other tables are known, and so are the addresses that code names,
+    // so that the words after the table's end are less often taken for
+    // entries of it.
+    bool PointerTableAt(std::uint32_t first) {
+        PointerTable table{first, first};
+        const std::size_t markedBefore = map_.MarkedStarts().size();
+        while (table.end - table.first < 2 * static_cast<std::uint32_t>(kLeastTableEntries)) {
+            if (!GrowTable(table)) {
+                map_.TakeBack(markedBefore);
+                map_.MarkUnknown(table.first, table.end);
+                ++findings_.rejected;
+                return false;
+            }
+        }
+        findings_.tables.push_back(table);
+        growing_.push_back(findings_.tables.size() - 1);
+        return true;
+    }
+
+    // Adds one entry to the next table that may still grow, taking turns,
+    // so that each entry is tried with all that the ones before led to.
+    // Whether one grew.
+    bool GrowTables() {
+        while (!growing_.empty()) {
+            nextGrowing_ %= growing_.size();
+            const std::size_t index = growing_[nextGrowing_];
+            if (GrowTable(findings_.tables[index])) {
+                ++nextGrowing_;
+                return true;
+            }
+            std::erase(growing_, index);
+        }
+        return false;
+    }
+
+    const LoadedImage& image_;
+    ProcessorSetting processor_;
+    CodeMap& map_;
+    CandidateTrials trials_;
+    std::size_t scanned_ = 0;               // of the map's marked starts
+    std::vector<bool> tableQueued_;         // per address: queued as a table
+    std::vector<bool> targeted_;            // per address: known code jumps or calls there
+    std::vector<bool> named_;               // per address: known code names it (any of the three)
+    std::vector<bool> variables_;           // per address: known code reads or writes there
+    std::vector<bool> rejected_;            // per address: a candidate there did not hold up
+    std::vector<std::uint16_t> tableQueue_; // loaded addresses, in the order found
+    std::size_t nextTable_ = 0;
+    std::vector<std::size_t> growing_;      // tables (indexes into findings_) that may have more entries
+    std::size_t nextGrowing_ = 0;
+    DeepFindings findings_;
+};
+
+}  // namespace
+
+DeepFindings FindMoreCode(const LoadedImage& image, ProcessorSetting processor, CodeMap& map) {
+    return Search(image, processor, map).Run();
+}
+
+std::string FindingsText(const DeepFindings& findings) {
+    return "Deeper analysis: " + Counted(findings.vectors, "vector", "vectors") + ", " +
+           Counted(findings.pointerTables, "table", "tables") + " of code addresses (" +
+           Counted(findings.pointerEntries, "entry", "entries") + "), " +
+           Counted(findings.jumpTables, "jump table", "jump tables") + " (" +
+           Counted(findings.jumpRows, "row", "rows") + "), " +
+           Counted(findings.loadedAddresses, "loaded address", "loaded addresses") + "; " +
+           Counted(findings.rejected, "candidate", "candidates") + " rejected";
+}
+
+}  // namespace vexa::disasm
