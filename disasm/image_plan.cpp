@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "disasm/code_trace.h"
+#include "disasm/deep_analysis.h"
 
 namespace vexa::disasm {
 
@@ -80,6 +81,7 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
     ImagePlan plan;
     const std::vector<ImageSpan> spans = LoadedSpans(image);
     const std::vector<AreaRange> ranges = AreaRanges(request.directives, spans);
+    std::vector<AreaRange> dataRanges = ranges;
     CodeMap map(image);
     for (const AreaRange& range : ranges) map.MarkData(range.first, range.end);
     if (request.findAreas) {
@@ -87,8 +89,18 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
         const int instructions = TraceFlows(image, request.processor, entries, map);
         plan.report += "\nFollow the flow from " + std::to_string(entries.size()) + " entry point" +
                        (entries.size() == 1 ? "" : "s") + ": " + std::to_string(instructions) + " instructions\n";
+        if (request.deepAnalysis) {
+            const DeepFindings findings = FindMoreCode(image, request.processor, map);
+            plan.report += FindingsText(findings) + "\n";
+            // The tables it found are written as the user's tables of pointers are.
+            for (const PointerTable& table : findings.tables) {
+                dataRanges.push_back({DirectiveKind::Pointers, 0, table.first, table.end});
+            }
+            std::sort(dataRanges.begin(), dataRanges.end(),
+                      [](const AreaRange& a, const AreaRange& b) { return a.first < b.first; });
+        }
     }
-    plan.areas = AreasOf(image, map, ranges, !request.findAreas);
+    plan.areas = AreasOf(image, map, dataRanges, !request.findAreas);
     for (const Directive& directive : request.directives) {
         if ((directive.kind == DirectiveKind::Name || directive.kind == DirectiveKind::Code) && !directive.text.empty()) {
             plan.names.push_back({directive.address, directive.text});

@@ -38,24 +38,28 @@ bench::CodeShares PlannedShares(const bench::RomImage& rom, const std::string& c
     return bench::SharesShownAsCode(rom, shown);
 }
 
-TEST(PlannedRun, AControlFileThatNamesTheTablesAndVectorsShowsAllTheCodeAndNoData) {
-    for (const std::uint64_t seed : {1u, 14u}) {
+TEST(PlannedRun, TheDeeperAnalysisFindsTheCodeOfARomAndAControlFileAllOfIt) {
+    for (const std::uint64_t seed : {1u, 14u, 27u}) {
         const bench::RomImage rom = bench::MakeRomImage(65536, seed);
         const bench::CodeShares flowAlone = PlannedShares(rom, "", false);
+        const bench::CodeShares deeper = PlannedShares(rom, "", true);
         const bench::CodeShares withFile = PlannedShares(rom, bench::ControlFileFor(rom), false);
-        std::printf("seed %llu: flow from 0 finds %.1f%% of the code (%.2f%% of the data as code); "
-                    "with a control file %.1f%% (%.2f%%)\n",
+        std::printf("seed %2llu: code found (data shown as code): flow from 0 %5.1f%% (%.2f%%), deeper analysis "
+                    "%5.1f%% (%.2f%%), control file %5.1f%% (%.2f%%)\n",
                     static_cast<unsigned long long>(seed), 100 * flowAlone.codeFound, 100 * flowAlone.dataShownAsCode,
-                    100 * withFile.codeFound, 100 * withFile.dataShownAsCode);
+                    100 * deeper.codeFound, 100 * deeper.dataShownAsCode, 100 * withFile.codeFound,
+                    100 * withFile.dataShownAsCode);
+        EXPECT_EQ(flowAlone.dataShownAsCode, 0.0);
+        EXPECT_GE(deeper.codeFound, 0.95);
+        EXPECT_LE(deeper.dataShownAsCode, 0.01);
         EXPECT_EQ(withFile.codeFound, 1.0);
         EXPECT_EQ(withFile.dataShownAsCode, 0.0);
-        EXPECT_EQ(flowAlone.dataShownAsCode, 0.0);
     }
 }
 
 TEST(PlannedRun, OutputsWithAControlFileKeepEveryLabelDefined) {
     const bench::RomImage rom = bench::MakeRomImage(16384, 1);
-    for (const char* mode : {"/C:Z,8,0,N,Y", "/C:Z,8,0,N,N", "PROG/L /C:Z,8,0,N,Y"}) {
+    for (const char* mode : {"/C:Z,8,0,N,Y", "/C:Z,8,0,N,N", "PROG/L /C:Z,8,0,N,Y", "/A /C:Z,8,0,N,Y"}) {
         MemoryFileSystem files;
         files.AddFile("PROG.BIN", TextOf(rom.bytes));
         files.AddFile("PROG.CTL", bench::ControlFileFor(rom) + "NAME 0 COLD_START\r\nCOMMENT 0 power on\r\n");
