@@ -46,6 +46,9 @@ constexpr int kLeastJumpRows = 3;
 // candidates of each kind lead to, when it holds up (see TryCandidate),
 // until a round finds nothing new. Accepted tables of code addresses are
 // marked as data; a candidate that does not hold up leaves the map as it was.
+// A table's words after its first kLeastTableEntries are taken one at a time
+// once nothing else finds more, and a flow found later that runs into one of
+// them ends the table before it (the code its entries led to stays).
 DeepFindings FindMoreCode(const LoadedImage& image, ProcessorSetting processor, CodeMap& map);
 
 // One line for the console, e.g. "Deeper analysis: 8 vectors, 3 tables of
