@@ -94,6 +94,15 @@ std::size_t CodeMap::CodeBytes() const {
     }));
 }
 
+// A prefixed instruction that the notation has no form for (an undocumented
+// one, such as LD IYH,D), whole in the image: a trusted flow goes on after
+// it, since the processor does, and its line is a list of its bytes.
+bool IsUndocumented(const Decoded& decoded, std::span<const std::uint8_t> code) {
+    constexpr std::uint8_t kPrefixes[] = {0xCB, 0xDD, 0xED, 0xFD};
+    const bool prefixed = std::find(std::begin(kPrefixes), std::end(kPrefixes), code[0]) != std::end(kPrefixes);
+    return prefixed && decoded.length >= 2 && decoded.length < code.size();
+}
+
 int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<const std::uint16_t> entries,
                CodeMap& map) {
     std::vector<std::uint32_t> pending(entries.begin(), entries.end());
@@ -104,7 +113,7 @@ int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<c
         while (image.Holds(address) && map.Use(address) == ByteUse::Unknown) {
             const std::span<const std::uint8_t> code = image.From(address, kLongestInstruction);
             const Decoded decoded = Decode(code, static_cast<std::uint16_t>(address), processor);
-            if (decoded.notInstruction || !map.IsFree(address, decoded.length)) break;
+            if ((decoded.notInstruction && !IsUndocumented(decoded, code)) || !map.IsFree(address, decoded.length)) break;
             map.MarkInstruction(address, decoded.length);
             ++added;
             ForEachTarget(decoded, code[0], [&](std::uint32_t target) { pending.push_back(target); });

@@ -43,6 +43,16 @@ TEST(CodeTrace, TrustedFlowsFollowJumpsCallsAndRestartsAndStopWhereTheyMust) {
     EXPECT_EQ(UsesOf(map), expected);
 }
 
+TEST(CodeTrace, TrustedFlowsGoOnAfterAnUndocumentedPrefixedInstruction) {
+    // LD IYH,D (FD 62); INC A; RET: the notation has no form for the first,
+    // the processor runs on after it.
+    const LoadedImage image = ImageOf({0xFD, 0x62, 0x3C, 0xC9, 0x00});
+    CodeMap map(image);
+    const std::uint16_t entries[] = {0};
+    EXPECT_EQ(TraceFlows(image, {}, entries, map), 3);
+    EXPECT_EQ(UsesOf(map), (std::vector<ByteUse>{S, P, S, S, U}));
+}
+
 TEST(CodeTrace, TrustedFlowsStopAtDataGapsAndOverlaps) {
     // 0: LD A,1; LD B,2 -- named data at 2; the flow keeps what it decoded.
     LoadedImage image = ImageOf({0x3E, 0x01, 0x06, 0x02, 0xC9});

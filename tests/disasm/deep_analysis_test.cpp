@@ -366,10 +366,12 @@ TEST(DeepAnalysis, ASpectrumRomGainsItsRestartsAndInterruptHandlers) {
     std::printf("Spectrum ROM: flow from 0 alone %.1f%% of the image shown as code, with the analysis %.1f%%\n  %s\n",
                 100.0 * static_cast<double>(traced) / 16384, 100.0 * static_cast<double>(result.map.CodeBytes()) / 16384,
                 FindingsText(result.findings).c_str());
+    // The flow from 0 runs through the ROM's undocumented instructions
+    // (LD IYH,D at 11D7h) instead of stopping there.
+    EXPECT_GT(traced, 16384u / 4);
     // The interrupt of mode 1 and the non-maskable one, and the restart
     // that prints a character.
     for (const std::uint32_t vector : {0x38u, 0x66u, 0x10u}) {
-        EXPECT_EQ(result.traced[vector], ByteUse::Unknown) << vector;
         EXPECT_EQ(result.map.Use(vector), ByteUse::InstructionStart) << vector;
     }
     for (std::uint32_t a = 0; a < 16384; ++a) {

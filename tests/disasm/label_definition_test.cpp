@@ -66,14 +66,20 @@ struct Mode {
     const char* name;
     bool listing;
     bool areas;
+    bool deeper = false;
 };
-constexpr Mode kModes[] = {{"all", false, false}, {"areas", false, true}, {"listing", true, false}, {"listing with areas", true, true}};
+constexpr Mode kModes[] = {{"all", false, false},
+                           {"areas", false, true},
+                           {"listing", true, false},
+                           {"listing with areas", true, true},
+                           {"areas, deeper analysis", false, true, true},
+                           {"listing with areas, deeper analysis", true, true, true}};
 
 std::string CommandLine(const Mode& mode, char processor, unsigned start) {
     char entries[64];
     std::snprintf(entries, sizeof entries, "/C:%c%s,16'%X,N,%c", processor, processor == 'I' ? "" : ",8", start,
                   mode.areas ? 'Y' : 'N');
-    return std::string("PROG ") + (mode.listing ? "PROG/L " : "") + entries;
+    return std::string("PROG ") + (mode.listing ? "PROG/L " : "") + (mode.deeper ? "/A " : "") + entries;
 }
 
 // Runs the image in every mode and checks the labels of every finished output.
@@ -83,8 +89,10 @@ void CheckEveryMode(const std::string& image, char processor, unsigned start, co
         const RunResult result = RunImage(commandLine, image);
         if (result.status != 0) {
             // Deep nesting, or an image that wraps past the top of memory, ends area detection.
+            // A planned image must fit below the top of memory.
             const bool known = result.console.find("FATAL: Analyze stack overflow") != std::string::npos ||
-                               result.console.find("FATAL: Area tree truncated") != std::string::npos;
+                               result.console.find("FATAL: Area tree truncated") != std::string::npos ||
+                               (mode.deeper && result.console.find("runs past 16'FFFF") != std::string::npos);
             EXPECT_TRUE(mode.areas && known) << what << " " << commandLine << "\n" << result.console;
             continue;
         }
