@@ -92,8 +92,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (const int control = line.Find("/F:"); control != 0) {
         int end = control + 3;
         while (IsNameCharacter(line.At(end))) ++end;
-        parsed.controlFile = line.View().substr(static_cast<std::size_t>(control + 2), static_cast<std::size_t>(end - control - 3));
-        parsed.controlFile += ".CTL";
+        // ".CTL" unless the name brings its own extension.
+        int extensionEnd = end;
+        if (line.At(end) == '.') {
+            ++extensionEnd;
+            while (IsNameCharacter(line.At(extensionEnd))) ++extensionEnd;
+        }
+        parsed.controlFile = line.View().substr(static_cast<std::size_t>(control + 2),
+                                                static_cast<std::size_t>(extensionEnd - control - 3));
+        if (extensionEnd == end || extensionEnd == end + 1) {
+            if (extensionEnd == end + 1) parsed.controlFile.pop_back();
+            parsed.controlFile += ".CTL";
+        }
     }
 
     const int listingOption = line.Find("/L");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decode_line.h"
+#include "disasm/command_line.h"
 
 namespace vexa::disasm::testing {
 namespace {
@@ -72,6 +73,32 @@ const DialogueCase kDialogueCases[] = {
     {"debugger mode", "PROG /C:Z,8,0,Y", "", "PROG.ASM", {"\tNOP"},
      {"Disassemble in one pass. No symbol list. No addresses.\n", "\nLines: 1\n"}},
 };
+
+TEST(CommandLine, ControlFileDeeperAnalysisAndHexRecords) {
+    struct Case {
+        const char* line;
+        const char* codeFile;
+        const char* outputFile;
+        const char* controlFile;
+        bool deep;
+    };
+    const Case cases[] = {
+        {"prog", "PROG.BIN", "PROG.ASM", "", false},
+        {"prog /f:prog", "PROG.BIN", "PROG.ASM", "PROG.CTL", false},
+        {"prog /F:names.txt /A", "PROG.BIN", "PROG.ASM", "NAMES.TXT", true},
+        {"prog /F:rom. /C:Z,8,0,N,Y", "PROG.BIN", "PROG.ASM", "ROM.CTL", false},
+        {"prog out/l /f:x /a /h", "PROG.HEX", "OUT.LST", "X.CTL", true},
+        {"rom /H", "ROM.HEX", "ROM.ASM", "", false},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = ParseCommandLine(vexa::testing::Arguments(c.line));
+        EXPECT_EQ(parsed.codeFile.View(), c.codeFile) << c.line;
+        EXPECT_EQ(parsed.outputFile.View(), c.outputFile) << c.line;
+        EXPECT_EQ(parsed.controlFile, c.controlFile) << c.line;
+        EXPECT_EQ(parsed.deepAnalysis, c.deep) << c.line;
+        EXPECT_EQ(parsed.hexInput, std::string(c.codeFile).ends_with(".HEX")) << c.line;
+    }
+}
 
 TEST(Dialogue, CommandLinesAndAnswers) {
     for (const DialogueCase& c : kDialogueCases) {
