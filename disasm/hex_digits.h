@@ -27,8 +27,9 @@ public:
 
 private:
     // Room beyond the four digits, so that copying the text in whole words
-    // (CopyText) stays inside the object.
-    char text_[16]{};
+    // (CopyText) stays inside the object. Only the first length_ characters
+    // are ever read, so the rest is left as it is.
+    char text_[16];
     std::uint8_t length_ = 0;
 };
 

@@ -9,7 +9,11 @@ namespace vexa::disasm {
 namespace {
 
 constexpr std::size_t kValueSlots = 65537;   // values 0 to 65536, the end of an image at the top of memory
-constexpr float kKeysPerBucket = 4.0f;
+// Slots of the key index before it first grows.
+constexpr std::size_t kFirstKeySlots = 4096;
+// Set in every key the index holds (the keys use the bits below), so that no
+// key is 0, which marks an empty slot.
+constexpr std::uint64_t kKeyPresent = std::uint64_t{1} << 63;
 // Whether the entry gets a label line: a "T_" immediate always, a transfer
 // target when asked for.
 bool Qualifies(const SymbolEntry& entry, LabelsFor labels) {
@@ -46,10 +50,7 @@ void SymbolTable::Create() {
     for (int cls = 0; cls < kSymbolClassCount; ++cls) {
         index_[static_cast<std::size_t>(cls)].last = cls;
     }
-    addressKeys_.clear();
-    // Fewer buckets than keys: a rehash writes a whole new bucket array, and
-    // memory first touched costs more here than a short chain.
-    addressKeys_.max_load_factor(kKeysPerBucket);
+    addressKeys_.Clear();
     symbolCount_ = 0;
 }
 
@@ -94,6 +95,49 @@ std::int64_t SymbolTable::NextValue(const ClassIndex& index, std::uint32_t value
     return static_cast<std::int64_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(index.present[word])));
 }
 
+void SymbolTable::KeyIndex::Clear() {
+    slots_.assign(kFirstKeySlots, Slot{});
+    used_ = 0;
+}
+
+// The multiplicative hash's top bits: the slot where a key's probe starts.
+std::size_t SymbolTable::KeyIndex::Home(std::uint64_t key) const {
+    constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15ULL;
+    const int bits = std::countr_zero(slots_.size());
+    return static_cast<std::size_t>((key * kGoldenRatio) >> (64 - bits));
+}
+
+int SymbolTable::KeyIndex::Find(std::uint64_t key) const {
+    key |= kKeyPresent;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = Home(key);; slot = (slot + 1) & mask) {
+        if (slots_[slot].key == key) return slots_[slot].entry;
+        if (slots_[slot].key == 0) return kNoEntry;
+    }
+}
+
+void SymbolTable::KeyIndex::Add(std::uint64_t key, int entry) {
+    key |= kKeyPresent;
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = Home(key);
+    while (slots_[slot].key != 0) {
+        if (slots_[slot].key == key) return;
+        slot = (slot + 1) & mask;
+    }
+    slots_[slot] = {key, entry};
+    ++used_;
+}
+
+void SymbolTable::KeyIndex::Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(2 * slots_.size(), kFirstKeySlots));
+    old.swap(slots_);
+    used_ = 0;
+    for (const Slot& slot : old) {
+        if (slot.key != 0) Add(slot.key, slot.entry);
+    }
+}
+
 std::uint64_t SymbolTable::Key(std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint16_t fromAddress) {
     std::uint64_t key = value;
     key |= static_cast<std::uint64_t>(width) << 17;
@@ -105,8 +149,7 @@ std::uint64_t SymbolTable::Key(std::uint32_t value, std::uint8_t width, std::uin
 int SymbolTable::Find(SymbolClass cls, std::uint32_t value, std::uint8_t width, std::uint8_t kind,
                       std::uint16_t fromAddress) const {
     if (cls != SymbolClass::Address) return FirstAt(cls, value);
-    const auto found = addressKeys_.find(Key(value, width, kind, fromAddress));
-    return found == addressKeys_.end() ? kNoEntry : found->second;
+    return addressKeys_.Find(Key(value, width, kind, fromAddress));
 }
 
 void SymbolTable::LinkAfter(ClassIndex& index, int previous, int entry) {
@@ -156,7 +199,7 @@ int SymbolTable::Insert(SymbolClass cls, std::uint32_t value, std::uint8_t width
         }
         SetFirstAt(index, value, entry);
     }
-    if (cls == SymbolClass::Address) addressKeys_.emplace(Key(value, width, kind, fromAddress), entry);
+    if (cls == SymbolClass::Address) addressKeys_.Add(Key(value, width, kind, fromAddress), entry);
     return entry;
 }
 

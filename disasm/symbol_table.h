@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "disasm/reference.h"
@@ -112,10 +111,30 @@ private:
     static std::size_t Slot(int index) { return static_cast<std::size_t>(index) & ((std::size_t{1} << kChunkBits) - 1); }
     int AddEntry(const SymbolEntry& entry);
 
+    // The address entries by key: open addressing in one array of slots, a
+    // power of two of them, at most half in use.
+    class KeyIndex {
+    public:
+        void Clear();
+        int Find(std::uint64_t key) const;
+        // Keeps the entry already there under the key, as a map's emplace.
+        void Add(std::uint64_t key, int entry);
+
+    private:
+        struct Slot {
+            std::uint64_t key = 0;
+            int entry = kNoEntry;
+        };
+        std::size_t Home(std::uint64_t key) const;
+        void Grow();
+        std::vector<Slot> slots_;
+        std::size_t used_ = 0;
+    };
+
     std::vector<std::unique_ptr<SymbolEntry[]>> chunks_;
     int entryCount_ = 0;
     std::vector<ClassIndex> index_;
-    std::unordered_map<std::uint64_t, int> addressKeys_;
+    KeyIndex addressKeys_;
     long long symbolCount_ = 0;
 };
 
