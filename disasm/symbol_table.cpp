@@ -9,11 +9,8 @@ namespace vexa::disasm {
 namespace {
 
 constexpr std::size_t kValueSlots = 65537;   // values 0 to 65536, the end of an image at the top of memory
-// Slots of the key index before it first grows.
-constexpr std::size_t kFirstKeySlots = 4096;
-// Set in every key the index holds (the keys use the bits below), so that no
-// key is 0, which marks an empty slot.
-constexpr std::uint64_t kKeyPresent = std::uint64_t{1} << 63;
+// Slots of the address keys before they first grow (a power of two).
+constexpr std::size_t kFirstKeySlots = 2048;
 // Whether the entry gets a label line: a "T_" immediate always, a transfer
 // target when asked for.
 bool Qualifies(const SymbolEntry& entry, LabelsFor labels) {
@@ -50,7 +47,9 @@ void SymbolTable::Create() {
     for (int cls = 0; cls < kSymbolClassCount; ++cls) {
         index_[static_cast<std::size_t>(cls)].last = cls;
     }
-    addressKeys_.Clear();
+    keySlots_.assign(kFirstKeySlots, KeySlot{});
+    keyShift_ = 32 - std::countr_zero(kFirstKeySlots);
+    keysUsed_ = 0;
     symbolCount_ = 0;
 }
 
@@ -95,47 +94,48 @@ std::int64_t SymbolTable::NextValue(const ClassIndex& index, std::uint32_t value
     return static_cast<std::int64_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(index.present[word])));
 }
 
-void SymbolTable::KeyIndex::Clear() {
-    slots_.assign(kFirstKeySlots, Slot{});
-    used_ = 0;
-}
-
-// The multiplicative hash's top bits: the slot where a key's probe starts.
-std::size_t SymbolTable::KeyIndex::Home(std::uint64_t key) const {
+std::uint32_t SymbolTable::KeyHash(std::uint64_t key) {
     constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15ULL;
-    const int bits = std::countr_zero(slots_.size());
-    return static_cast<std::size_t>((key * kGoldenRatio) >> (64 - bits));
+    return static_cast<std::uint32_t>((key * kGoldenRatio) >> 32);
 }
 
-int SymbolTable::KeyIndex::Find(std::uint64_t key) const {
-    key |= kKeyPresent;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = Home(key);; slot = (slot + 1) & mask) {
-        if (slots_[slot].key == key) return slots_[slot].entry;
-        if (slots_[slot].key == 0) return kNoEntry;
+std::uint64_t SymbolTable::KeyOf(int entry) const {
+    const SymbolEntry& e = Entry(entry);
+    return Key(e.value, e.width, e.kind, e.fromAddress);
+}
+
+int SymbolTable::FindKey(std::uint64_t key) const {
+    const std::uint32_t hash = KeyHash(key);
+    const std::size_t mask = keySlots_.size() - 1;
+    for (std::size_t slot = hash >> keyShift_;; slot = (slot + 1) & mask) {
+        const KeySlot& held = keySlots_[slot];
+        if (held.entry == kNoEntry) return kNoEntry;
+        if (held.hash == hash && KeyOf(held.entry) == key) return held.entry;
     }
 }
 
-void SymbolTable::KeyIndex::Add(std::uint64_t key, int entry) {
-    key |= kKeyPresent;
-    if (2 * (used_ + 1) > slots_.size()) Grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = Home(key);
-    while (slots_[slot].key != 0) {
-        if (slots_[slot].key == key) return;
-        slot = (slot + 1) & mask;
+void SymbolTable::AddKey(std::uint64_t key, int entry) {
+    if (2 * (keysUsed_ + 1) > keySlots_.size()) {
+        // Twice the slots; the keys move by their hashes alone.
+        std::vector<KeySlot> old(2 * keySlots_.size());
+        old.swap(keySlots_);
+        --keyShift_;
+        const std::size_t mask = keySlots_.size() - 1;
+        for (const KeySlot& slot : old) {
+            if (slot.entry == kNoEntry) continue;
+            std::size_t at = slot.hash >> keyShift_;
+            while (keySlots_[at].entry != kNoEntry) at = (at + 1) & mask;
+            keySlots_[at] = slot;
+        }
     }
-    slots_[slot] = {key, entry};
-    ++used_;
-}
-
-void SymbolTable::KeyIndex::Grow() {
-    std::vector<Slot> old(std::max<std::size_t>(2 * slots_.size(), kFirstKeySlots));
-    old.swap(slots_);
-    used_ = 0;
-    for (const Slot& slot : old) {
-        if (slot.key != 0) Add(slot.key, slot.entry);
+    const std::uint32_t hash = KeyHash(key);
+    const std::size_t mask = keySlots_.size() - 1;
+    std::size_t at = hash >> keyShift_;
+    for (; keySlots_[at].entry != kNoEntry; at = (at + 1) & mask) {
+        if (keySlots_[at].hash == hash && KeyOf(keySlots_[at].entry) == key) return;
     }
+    keySlots_[at] = {hash, entry};
+    ++keysUsed_;
 }
 
 std::uint64_t SymbolTable::Key(std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint16_t fromAddress) {
@@ -149,7 +149,7 @@ std::uint64_t SymbolTable::Key(std::uint32_t value, std::uint8_t width, std::uin
 int SymbolTable::Find(SymbolClass cls, std::uint32_t value, std::uint8_t width, std::uint8_t kind,
                       std::uint16_t fromAddress) const {
     if (cls != SymbolClass::Address) return FirstAt(cls, value);
-    return addressKeys_.Find(Key(value, width, kind, fromAddress));
+    return FindKey(Key(value, width, kind, fromAddress));
 }
 
 void SymbolTable::LinkAfter(ClassIndex& index, int previous, int entry) {
@@ -199,7 +199,7 @@ int SymbolTable::Insert(SymbolClass cls, std::uint32_t value, std::uint8_t width
         }
         SetFirstAt(index, value, entry);
     }
-    if (cls == SymbolClass::Address) addressKeys_.Add(Key(value, width, kind, fromAddress), entry);
+    if (cls == SymbolClass::Address) AddKey(Key(value, width, kind, fromAddress), entry);
     return entry;
 }
 

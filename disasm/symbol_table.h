@@ -112,29 +112,25 @@ private:
     int AddEntry(const SymbolEntry& entry);
 
     // The address entries by key: open addressing in one array of slots, a
-    // power of two of them, at most half in use.
-    class KeyIndex {
-    public:
-        void Clear();
-        int Find(std::uint64_t key) const;
-        // Keeps the entry already there under the key, as a map's emplace.
-        void Add(std::uint64_t key, int entry);
-
-    private:
-        struct Slot {
-            std::uint64_t key = 0;
-            int entry = kNoEntry;
-        };
-        std::size_t Home(std::uint64_t key) const;
-        void Grow();
-        std::vector<Slot> slots_;
-        std::size_t used_ = 0;
+    // power of two of them, at most half in use. A slot holds the hash of a
+    // key and its entry, whose fields give the key itself.
+    struct KeySlot {
+        std::uint32_t hash = 0;
+        int entry = kNoEntry;
     };
+    static std::uint32_t KeyHash(std::uint64_t key);
+    std::uint64_t KeyOf(int entry) const;
+    int FindKey(std::uint64_t key) const;
+    // Keeps the entry already there under the key, as a map's emplace.
+    void AddKey(std::uint64_t key, int entry);
 
     std::vector<std::unique_ptr<SymbolEntry[]>> chunks_;
     int entryCount_ = 0;
     std::vector<ClassIndex> index_;
-    KeyIndex addressKeys_;
+    std::vector<KeySlot> keySlots_;
+    // The hash bits that pick a key's first slot: 32 - log2 of the slot count.
+    int keyShift_ = 0;
+    std::size_t keysUsed_ = 0;
     long long symbolCount_ = 0;
 };
 
