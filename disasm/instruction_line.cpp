@@ -77,7 +77,7 @@ void SpellInstruction(const Decoded& decoded, std::span<const std::uint8_t> code
         return;
     }
     line.mnemonic = TextOf(decoded.mnemonic);
-    line.condition = decoded.condition;
+    line.condition = decoded.ConditionText();
     LineField* const fields[] = {&line.operand1, &line.operand2};
     for (std::size_t n = 0; n < decoded.operands.size(); ++n) {
         const Operand& operand = decoded.operands[n];

@@ -223,13 +223,14 @@ constexpr Mnemonic MnemonicOf(const OpcodeRow& row, std::uint8_t b) {
     return row.mnemonic;
 }
 
-constexpr std::string_view ConditionOf(const OpcodeRow& row, std::uint8_t b) {
+// 0 for none, else 1 + the condition's field value.
+constexpr std::uint8_t ConditionOf(const OpcodeRow& row, std::uint8_t b) {
     switch (row.condition) {
-        case ConditionField::None: return {};
-        case ConditionField::Cc2: return kConditions[static_cast<std::size_t>(FieldCc2(b))];
-        case ConditionField::D: return kConditions[static_cast<std::size_t>(FieldD(b))];
+        case ConditionField::None: return 0;
+        case ConditionField::Cc2: return static_cast<std::uint8_t>(1 + FieldCc2(b));
+        case ConditionField::D: return static_cast<std::uint8_t>(1 + FieldD(b));
     }
-    return {};
+    return 0;
 }
 
 // The form that the decoder still works on, and the text of the operand as

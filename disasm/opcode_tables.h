@@ -97,7 +97,8 @@ struct DecodeStep {
     Form secondForm = Form::None;
     bool secondReadFirst = false;
     bool endsPath = false;
-    std::string_view condition;
+    // 0 for none, else 1 + the condition's field value (kConditions).
+    std::uint8_t condition = 0;
     std::string_view firstText;
     std::string_view secondText;
 };
