@@ -53,6 +53,16 @@ struct Recorded {
     bool isNew = false;
 };
 
+// Entries found by a key of theirs, in open addressing: a power of two of
+// slots, at most half in use, each holding an entry number + 1 (0 for a free
+// slot). A key is compared through its entry, so that a slot takes four bytes.
+struct EntrySlots {
+    std::vector<std::uint32_t> slots;
+    // 64 - log2 of the slot count: the top bits of a key's hash pick its first slot.
+    int shift = 0;
+    std::size_t used = 0;
+};
+
 // The lists are linked entries in one pool; entry k (k < 4) is the head of
 // class k. Beside the links, each class keeps the first entry of every value
 // (an array by value: values reach 65536 at most) and a bit per value
@@ -89,7 +99,8 @@ public:
 private:
     struct ClassIndex {
         // The first entry (in list order) of each value, by value; grown as
-        // larger values come.
+        // larger values come. Not for addresses, whose values spread over
+        // the whole memory: firstOfAddress_ holds theirs.
         std::vector<int> firstAt;
         // A bit per value present, and a bit per non-zero word of those, so
         // that the next value present above another is found in a few steps.
@@ -100,7 +111,9 @@ private:
     static constexpr std::int64_t kNoValue = -1;
     // The smallest value present above `value`, or kNoValue.
     static std::int64_t NextValue(const ClassIndex& index, std::uint32_t value);
-    static void SetFirstAt(ClassIndex& index, std::uint32_t value, int entry);
+    // Records a new value's first entry; ReplaceFirstAt changes it.
+    void SetFirstAt(SymbolClass cls, std::uint32_t value, int entry);
+    void ReplaceFirstAt(SymbolClass cls, std::uint32_t value, int entry);
     static std::uint64_t Key(std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint16_t fromAddress);
     void LinkAfter(ClassIndex& index, int previous, int entry);
     void LinkBefore(int following, int entry);
@@ -111,26 +124,15 @@ private:
     static std::size_t Slot(int index) { return static_cast<std::size_t>(index) & ((std::size_t{1} << kChunkBits) - 1); }
     int AddEntry(const SymbolEntry& entry);
 
-    // The address entries by key: open addressing in one array of slots, a
-    // power of two of them, at most half in use. A slot holds the hash of a
-    // key and its entry, whose fields give the key itself.
-    struct KeySlot {
-        std::uint32_t hash = 0;
-        int entry = kNoEntry;
-    };
-    static std::uint32_t KeyHash(std::uint64_t key);
     std::uint64_t KeyOf(int entry) const;
-    int FindKey(std::uint64_t key) const;
-    // Keeps the entry already there under the key, as a map's emplace.
-    void AddKey(std::uint64_t key, int entry);
 
     std::vector<std::unique_ptr<SymbolEntry[]>> chunks_;
     int entryCount_ = 0;
     std::vector<ClassIndex> index_;
-    std::vector<KeySlot> keySlots_;
-    // The hash bits that pick a key's first slot: 32 - log2 of the slot count.
-    int keyShift_ = 0;
-    std::size_t keysUsed_ = 0;
+    // The address entries by (value, width, kind, and for transfers the source line).
+    EntrySlots addressKeys_;
+    // The first address entry (in list order) of each value.
+    EntrySlots firstOfAddress_;
     long long symbolCount_ = 0;
 };
 
