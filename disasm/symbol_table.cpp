@@ -255,7 +255,12 @@ void SymbolTable::MarkImmediatesInImage(ImageBounds image) {
 }
 
 std::optional<int> LabelCursor::AdvanceTo(std::uint32_t address, LabelsFor labels) {
-    if (!FindLabel(table_, cursor_, address, labels)) return std::nullopt;
+    const bool found = FindLabel(table_, cursor_, address, labels);
+    // The list's order is not the pool's: the entry the next line looks at
+    // is fetched while this line is written.
+    const int next = table_.Entry(cursor_).next;
+    if (next != kNoEntry) __builtin_prefetch(&table_.Entry(next));
+    if (!found) return std::nullopt;
     table_.Entry(cursor_).marks |= MarkLabelLine;
     return cursor_;
 }
