@@ -139,6 +139,30 @@ struct Landmark {
     }
 };
 
+// For a list of landmarks in ascending order of key: the position of the
+// first landmark at or after the start of each block of 64 addresses, so that
+// the first one at or after an address is found by walking one block.
+class KeyBlocks {
+public:
+    void Index(const std::vector<Landmark>& sorted) {
+        first_.resize(kAddressWords + 1);
+        std::size_t at = 0;
+        for (std::size_t block = 0; block < first_.size(); ++block) {
+            while (at < sorted.size() && sorted[at].key < block * 64) ++at;
+            first_[block] = static_cast<std::uint32_t>(at);
+        }
+    }
+    // The position of the first landmark whose key is at or after `key`.
+    std::size_t AtOrAfter(const std::vector<Landmark>& sorted, std::uint32_t key) const {
+        std::size_t at = first_[key / 64];
+        while (at < sorted.size() && sorted[at].key < key) ++at;
+        return at;
+    }
+
+private:
+    std::vector<std::uint32_t> first_;
+};
+
 // The analysis of FindProgramAreas. The landmarks are indexed once, since the
 // symbol list does not change between the passes:
 // - transfers not yet followed, ordered by the address of the jumping
@@ -186,7 +210,9 @@ private:
     // (itself while it is not): followed ones are skipped, not removed.
     std::vector<Landmark> transfers_;
     std::vector<std::uint32_t> nextUnfollowed_;
+    KeyBlocks transferBlocks_;
     std::vector<Landmark> pathEnds_;      // key: the smaller of value and instruction address
+    KeyBlocks pathEndBlocks_;
     std::vector<Landmark> bestFrom_;      // best path end of pathEnds_[i..]; key: value
     AddressBits transferTargets_;         // some transfer names this address
 
@@ -219,9 +245,11 @@ void Analysis::IndexLandmarks() {
         }
     }
     std::sort(transfers_.begin(), transfers_.end());
+    transferBlocks_.Index(transfers_);
     nextUnfollowed_.resize(transfers_.size() + 1);
     for (std::uint32_t i = 0; i < nextUnfollowed_.size(); ++i) nextUnfollowed_[i] = i;
     std::sort(pathEnds_.begin(), pathEnds_.end());
+    pathEndBlocks_.Index(pathEnds_);
     bestFrom_.resize(pathEnds_.size());
     for (std::size_t i = pathEnds_.size(); i-- > 0;) {
         const Landmark own{table_.Entry(pathEnds_[i].entry).value, pathEnds_[i].rank, pathEnds_[i].entry};
@@ -230,9 +258,9 @@ void Analysis::IndexLandmarks() {
 }
 
 bool Analysis::BestPathEnd(std::uint32_t address, Landmark& best) const {
-    const auto at = std::lower_bound(pathEnds_.begin(), pathEnds_.end(), Landmark{address, -1, kNoEntry});
-    if (at == pathEnds_.end()) return false;
-    best = bestFrom_[static_cast<std::size_t>(at - pathEnds_.begin())];
+    const std::size_t at = pathEndBlocks_.AtOrAfter(pathEnds_, address);
+    if (at == pathEnds_.size()) return false;
+    best = bestFrom_[at];
     return true;
 }
 
@@ -241,9 +269,8 @@ Analysis::Event Analysis::NextEvent(int& chosen) {
     for (;;) {
         Landmark pathEnd;
         const bool hasPathEnd = BestPathEnd(analysisAddress_, pathEnd);
-        const std::uint32_t transfer = FirstUnfollowed(static_cast<std::uint32_t>(
-            std::lower_bound(transfers_.begin(), transfers_.end(), Landmark{analysisAddress_, -1, kNoEntry}) -
-            transfers_.begin()));
+        const std::uint32_t transfer =
+            FirstUnfollowed(static_cast<std::uint32_t>(transferBlocks_.AtOrAfter(transfers_, analysisAddress_)));
         const bool hasTransfer = transfer < transfers_.size();
         if (!hasPathEnd && !hasTransfer) return Event::None;
         const bool takeTransfer = hasTransfer && (!hasPathEnd || transfers_[transfer] < pathEnd);
