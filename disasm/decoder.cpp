@@ -129,14 +129,14 @@ void InstructionDecoder::Run() {
                 Operand& second = decoded_.operands[1];
                 // Most operands are final texts; the others read bytes in the order written.
                 if (step.firstForm == Form::Fixed && step.secondForm == Form::Fixed) {
-                    first.text = step.firstText;
-                    second.text = step.secondText;
+                    first.text = kOperandTexts[step.firstText];
+                    second.text = kOperandTexts[step.secondText];
                 } else if (step.secondReadFirst) {
-                    Build(step.secondForm, step.secondText, b, second);
-                    Build(step.firstForm, step.firstText, b, first);
+                    Build(step.secondForm, kOperandTexts[step.secondText], b, second);
+                    Build(step.firstForm, kOperandTexts[step.firstText], b, first);
                 } else {
-                    Build(step.firstForm, step.firstText, b, first);
-                    Build(step.secondForm, step.secondText, b, second);
+                    Build(step.firstForm, kOperandTexts[step.firstText], b, first);
+                    Build(step.secondForm, kOperandTexts[step.secondText], b, second);
                 }
                 decoded_.endsPath = step.endsPath;
                 break;

@@ -258,6 +258,15 @@ constexpr ResolvedOperand Resolve(const OperandForm& operand, std::uint8_t b) {
     }
 }
 
+// The number of a text in kOperandTexts; a text missing there stops the
+// compilation (a throw is no constant expression).
+constexpr std::uint8_t TextNumber(std::string_view text) {
+    for (std::size_t i = 0; i < std::size(kOperandTexts); ++i) {
+        if (kOperandTexts[i] == text) return static_cast<std::uint8_t>(i);
+    }
+    throw "an operand text is missing from kOperandTexts";
+}
+
 constexpr DecodeStep StepOf(const OpcodeRow& row, std::uint8_t b) {
     DecodeStep step;
     step.action = row.action;
@@ -267,9 +276,9 @@ constexpr DecodeStep StepOf(const OpcodeRow& row, std::uint8_t b) {
     const ResolvedOperand first = Resolve(row.first, b);
     const ResolvedOperand second = Resolve(row.second, b);
     step.firstForm = first.form;
-    step.firstText = first.text;
+    step.firstText = TextNumber(first.text);
     step.secondForm = second.form;
-    step.secondText = second.text;
+    step.secondText = TextNumber(second.text);
     step.secondReadFirst = row.secondReadFirst;
     step.endsPath = row.endsPath;
     return step;

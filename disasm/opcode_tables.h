@@ -85,6 +85,15 @@ struct OpcodeRow {
     bool endsPath = false;
 };
 
+// Every text that an operand can have before the decoder adds to it: the
+// rows' fixed texts and the names of vocabulary.h that a field of the byte
+// picks. A step holds the number of its text here, so that it takes a few
+// bytes and the steps in use stay in the cache.
+inline constexpr std::string_view kOperandTexts[] = {
+    "",    "A",   "B",    "C",    "D",   "E",   "H",   "L",   "{HL}", "BC",   "DE",    "HL", "SP",
+    "AF",  "{BC}", "{DE}", "B,C", "D,E", "H,L", "S,P", "I",   "R",    "{SP}", "A{HL}", "BL",
+};
+
 // What one byte on a page decodes to for a processor: its row with every
 // field of the byte already applied, so that decoding it picks no names.
 // An operand's form stays where the decoder still has work: bytes to read, a
@@ -99,9 +108,11 @@ struct DecodeStep {
     bool endsPath = false;
     // 0 for none, else 1 + the condition's field value (kConditions).
     std::uint8_t condition = 0;
-    std::string_view firstText;
-    std::string_view secondText;
+    // Numbers in kOperandTexts.
+    std::uint8_t firstText = 0;
+    std::uint8_t secondText = 0;
 };
+static_assert(sizeof(DecodeStep) <= 12);
 
 using StepsOfPage = std::array<std::array<DecodeStep, 256>, kProcessorCount>;
 using StepsOfPages = std::array<StepsOfPage, kPageCount>;
