@@ -81,33 +81,24 @@ bool LineReader::ReadLine(std::string& line, std::size_t keep) {
     }
 }
 
-TextWriter::TextWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
-    buffer_.reserve(kBlockSize + 512);
-}
+TextWriter::TextWriter(std::unique_ptr<OutputFile> file)
+    : file_(std::move(file)), buffer_(new char[kFlushAt + 512]), capacity_(kFlushAt + 512) {}
 
 TextWriter::~TextWriter() = default;
 
-void TextWriter::Write(std::string_view text) {
-    buffer_.append(text);
-    if (buffer_.size() >= kBlockSize) Flush();
-}
-
-void TextWriter::Write(char ch) {
-    buffer_.push_back(ch);
-    if (buffer_.size() >= kBlockSize) Flush();
-}
-
-void TextWriter::WriteLine(std::string_view text) {
-    buffer_.append(text);
-    buffer_.append(lineEnd_);
-    if (buffer_.size() >= kBlockSize) Flush();
+void TextWriter::Grow(std::size_t more) {
+    const std::size_t capacity = std::max(capacity_ * 2, used_ + more);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (used_ > 0) std::memcpy(grown.get(), buffer_.get(), used_);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
 }
 
 void TextWriter::Flush() {
-    if (buffer_.empty()) return;
+    if (used_ == 0) return;
     if (!file_) throw IoError("write after close");
-    file_->Write(buffer_);
-    buffer_.clear();
+    file_->Write(std::string_view(buffer_.get(), used_));
+    used_ = 0;
 }
 
 bool TextWriter::Close() {
@@ -119,7 +110,7 @@ bool TextWriter::Close() {
 }
 
 void TextWriter::Discard() {
-    buffer_.clear();
+    used_ = 0;
     file_.reset();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,7 +61,30 @@ private:
     ByteReader bytes_;
 };
 
-// An output text file: lines end with CR LF unless told otherwise.
+// Copies a short text (the pieces of an output line) without a call; longer
+// ones go to memcpy. Returns the end of the copy.
+inline char* CopyText(char* to, std::string_view text) {
+    const std::size_t n = text.size();
+    const char* from = text.data();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0 && n < 4) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    } else if (n > 16) {
+        std::memcpy(to, from, n);
+    }
+    return to + n;
+}
+
+// An output text file: lines end with CR LF unless told otherwise. What is
+// written is buffered and written to the file once a block is full (checked
+// after every Write, WriteLine and EndLine).
 class TextWriter {
 public:
     explicit TextWriter(std::unique_ptr<OutputFile> file);
@@ -69,9 +93,32 @@ public:
     // The line end that WriteLine writes (a literal that outlives the writer).
     void SetLineEnd(std::string_view lineEnd) { lineEnd_ = lineEnd; }
 
-    void Write(std::string_view text);
-    void Write(char ch);
-    void WriteLine(std::string_view text = {});
+    void Write(std::string_view text) {
+        Append(text);
+        FlushWhenFull();
+    }
+    void Write(char ch) {
+        if (used_ == capacity_) Grow(1);
+        buffer_[used_++] = ch;
+        FlushWhenFull();
+    }
+    void WriteLine(std::string_view text = {}) {
+        Append(text);
+        Append(lineEnd_);
+        FlushWhenFull();
+    }
+    // A line written in place: room for `length` characters at the end of
+    // the buffer, which the caller fills and hands back to EndLine as the end
+    // of what it wrote; EndLine adds the line end. Nothing else may be
+    // written in between.
+    char* LineSpace(std::size_t length) {
+        if (length + lineEnd_.size() > capacity_ - used_) Grow(length + lineEnd_.size());
+        return buffer_.get() + used_;
+    }
+    void EndLine(char* end) {
+        used_ = static_cast<std::size_t>(CopyText(end, lineEnd_) - buffer_.get());
+        FlushWhenFull();
+    }
     // Writes what is buffered; throws IoError when that fails.
     void Flush();
     // Flushes and closes; false when the close failed.
@@ -80,8 +127,22 @@ public:
     void Discard();
 
 private:
+    static constexpr std::size_t kFlushAt = 64 * 1024;
+
+    void Append(std::string_view text) {
+        if (text.size() > capacity_ - used_) Grow(text.size());
+        used_ = static_cast<std::size_t>(CopyText(buffer_.get() + used_, text) - buffer_.get());
+    }
+    void FlushWhenFull() {
+        if (used_ >= kFlushAt) Flush();
+    }
+    // Makes room for `more` characters beyond those buffered.
+    void Grow(std::size_t more);
+
     std::unique_ptr<OutputFile> file_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
     std::string_view lineEnd_ = "\r\n";
 };
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <set>
+#include <bit>
 #include <utility>
 
 #include "disasm/fatal_error.h"
@@ -16,6 +15,101 @@ constexpr int kReturnStackSize = 60;
 constexpr std::uint32_t kAddressSlots = 65537;
 
 constexpr int kNoArea = -1;
+constexpr std::size_t kAddressWords = (kAddressSlots + 63) / 64;
+
+// A bit per address (0 to 65536), with a bit per non-zero word of those, so
+// that the greatest address present at or below another is found in a few
+// steps.
+class AddressBits {
+public:
+    bool Has(std::uint32_t address) const { return ((bits_[address / 64] >> (address % 64)) & 1) != 0; }
+    void Add(std::uint32_t address) {
+        bits_[address / 64] |= std::uint64_t{1} << (address % 64);
+        words_[address / 4096] |= std::uint64_t{1} << (address / 64 % 64);
+    }
+    // Adds the addresses from `first` up to (not including) `end`, a word at a time.
+    void AddRange(std::uint32_t first, std::uint32_t end) {
+        while (first < end) {
+            const std::uint32_t bit = first % 64;
+            const std::uint32_t count = std::min<std::uint32_t>(64 - bit, end - first);
+            const std::uint64_t run = count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1) << bit;
+            bits_[first / 64] |= run;
+            words_[first / 4096] |= std::uint64_t{1} << (first / 64 % 64);
+            first += count;
+        }
+    }
+    // The greatest address present at or below `address`; one must be.
+    std::uint32_t AtOrBelow(std::uint32_t address) const {
+        std::size_t word = address / 64;
+        const int below = 63 - static_cast<int>(address % 64);
+        std::uint64_t here = (bits_[word] << below) >> below;
+        if (here == 0) {
+            // The last non-zero word before this one, through the summary bits.
+            std::size_t summary = word / 64;
+            std::uint64_t words = words_[summary] & ((std::uint64_t{1} << (word % 64)) - 1);
+            while (words == 0) words = words_[--summary];
+            word = summary * 64 + 63 - static_cast<std::size_t>(std::countl_zero(words));
+            here = bits_[word];
+        }
+        return static_cast<std::uint32_t>(word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(here)));
+    }
+
+private:
+    std::array<std::uint64_t, kAddressWords> bits_{};
+    std::array<std::uint64_t, (kAddressWords + 63) / 64> words_{};
+};
+
+// The last area (in list order) of each start: the starts as bits, and their
+// areas in open addressing (a power of two of slots, at most three quarters
+// in use).
+class AreasByStart {
+public:
+    // Room for `starts` starts before the slots grow.
+    void Reserve(std::size_t starts) { slots_.resize(std::bit_ceil(starts * 4 / 3 + 1)); }
+
+    void Set(std::uint32_t start, int area) {
+        if (!starts_.Has(start)) {
+            starts_.Add(start);
+            if (4 * (++used_) > 3 * slots_.size()) Grow();
+        }
+        Place({start, area});
+    }
+    // The last area of the greatest start at or below `address`.
+    int AtOrBelow(std::uint32_t address) const {
+        const std::uint32_t start = starts_.AtOrBelow(address);
+        for (std::size_t at = Home(start);; at = (at + 1) & (slots_.size() - 1)) {
+            if (slots_[at].area != kNoArea && slots_[at].start == start) return slots_[at].area;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint32_t start = 0;
+        int area = kNoArea;
+    };
+    // The top bits of a multiplicative hash, as many as the slots need.
+    std::size_t Home(std::uint32_t start) const {
+        constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15ULL;
+        return static_cast<std::size_t>((start * kGoldenRatio) >> (64 - std::countr_zero(slots_.size())));
+    }
+    // Puts the slot where its start is, or in the first free slot of its probe.
+    void Place(Slot slot) {
+        std::size_t at = Home(slot.start);
+        while (slots_[at].area != kNoArea && slots_[at].start != slot.start) at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = slot;
+    }
+    void Grow() {
+        std::vector<Slot> old(2 * slots_.size());
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.area != kNoArea) Place(slot);
+        }
+    }
+
+    AddressBits starts_;
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
 
 // The areas while they are found: linked in ascending order of start from
 // firstArea, in a pool; merged ones are unlinked.
@@ -45,6 +139,30 @@ struct Landmark {
     }
 };
 
+// For a list of landmarks in ascending order of key: the position of the
+// first landmark at or after the start of each block of 64 addresses, so that
+// the first one at or after an address is found by walking one block.
+class KeyBlocks {
+public:
+    void Index(const std::vector<Landmark>& sorted) {
+        first_.resize(kAddressWords + 1);
+        std::size_t at = 0;
+        for (std::size_t block = 0; block < first_.size(); ++block) {
+            while (at < sorted.size() && sorted[at].key < block * 64) ++at;
+            first_[block] = static_cast<std::uint32_t>(at);
+        }
+    }
+    // The position of the first landmark whose key is at or after `key`.
+    std::size_t AtOrAfter(const std::vector<Landmark>& sorted, std::uint32_t key) const {
+        std::size_t at = first_[key / 64];
+        while (at < sorted.size() && sorted[at].key < key) ++at;
+        return at;
+    }
+
+private:
+    std::vector<std::uint32_t> first_;
+};
+
 // The analysis of FindProgramAreas. The landmarks are indexed once, since the
 // symbol list does not change between the passes:
 // - transfers not yet followed, ordered by the address of the jumping
@@ -70,6 +188,8 @@ private:
     Event NextEvent(int& chosen);
     bool BestPathEnd(std::uint32_t address, Landmark& best) const;
     void SetEnd(int area, std::uint32_t end);
+    // The first transfer at or after `index` (in order) not yet followed.
+    std::uint32_t FirstUnfollowed(std::uint32_t index);
     bool IsInsideArea(std::uint32_t address) const;
     int NewArea(std::uint32_t address);
     int InsertArea(std::uint32_t address);
@@ -86,29 +206,50 @@ private:
     std::array<std::pair<std::uint32_t, int>, kReturnStackSize> returnStack_{};
     int depth_ = 0;
 
-    std::set<Landmark> transfers_;
+    // The transfers in order, and for each the next one not yet followed
+    // (itself while it is not): followed ones are skipped, not removed.
+    std::vector<Landmark> transfers_;
+    std::vector<std::uint32_t> nextUnfollowed_;
+    KeyBlocks transferBlocks_;
     std::vector<Landmark> pathEnds_;      // key: the smaller of value and instruction address
+    KeyBlocks pathEndBlocks_;
     std::vector<Landmark> bestFrom_;      // best path end of pathEnds_[i..]; key: value
-    std::vector<bool> transferTarget_;    // some transfer names this address
+    AddressBits transferTargets_;         // some transfer names this address
 
-    std::vector<bool> covered_;           // addresses inside some area
-    std::vector<std::uint32_t> nextUncovered_;
-    std::map<std::uint32_t, int> lastByStart_;  // the last area (in list order) of each start
+    AddressBits covered_;                 // addresses inside some area
+    AreasByStart areasByStart_;
 };
 
 void Analysis::IndexLandmarks() {
-    transferTarget_.assign(kAddressSlots, false);
+    // Counted first, so that each list is allocated once at its size.
+    std::size_t pathEnds = 0;
+    std::size_t transfers = 0;
+    for (int e = table_.First(SymbolClass::Address); e != kNoEntry; e = table_.Entry(e).next) {
+        const SymbolEntry& entry = table_.Entry(e);
+        if ((entry.kind & KindPathEnd) != 0) {
+            ++pathEnds;
+        } else if ((entry.kind & KindTransfer) != 0 && (entry.marks & MarkFollowed) == 0) {
+            ++transfers;
+        }
+    }
+    pathEnds_.reserve(pathEnds);
+    transfers_.reserve(transfers);
     int rank = 0;
     for (int e = table_.First(SymbolClass::Address); e != kNoEntry; e = table_.Entry(e).next, ++rank) {
         const SymbolEntry& entry = table_.Entry(e);
-        if ((entry.kind & KindTransfer) != 0) transferTarget_[entry.value] = true;
+        if ((entry.kind & KindTransfer) != 0) transferTargets_.Add(entry.value);
         if ((entry.kind & KindPathEnd) != 0) {
             pathEnds_.push_back({std::min<std::uint32_t>(entry.value, entry.fromAddress), rank, e});
         } else if ((entry.kind & KindTransfer) != 0 && (entry.marks & MarkFollowed) == 0) {
-            transfers_.insert({entry.fromAddress, rank, e});
+            transfers_.push_back({entry.fromAddress, rank, e});
         }
     }
+    std::sort(transfers_.begin(), transfers_.end());
+    transferBlocks_.Index(transfers_);
+    nextUnfollowed_.resize(transfers_.size() + 1);
+    for (std::uint32_t i = 0; i < nextUnfollowed_.size(); ++i) nextUnfollowed_[i] = i;
     std::sort(pathEnds_.begin(), pathEnds_.end());
+    pathEndBlocks_.Index(pathEnds_);
     bestFrom_.resize(pathEnds_.size());
     for (std::size_t i = pathEnds_.size(); i-- > 0;) {
         const Landmark own{table_.Entry(pathEnds_[i].entry).value, pathEnds_[i].rank, pathEnds_[i].entry};
@@ -117,9 +258,9 @@ void Analysis::IndexLandmarks() {
 }
 
 bool Analysis::BestPathEnd(std::uint32_t address, Landmark& best) const {
-    const auto at = std::lower_bound(pathEnds_.begin(), pathEnds_.end(), Landmark{address, -1, kNoEntry});
-    if (at == pathEnds_.end()) return false;
-    best = bestFrom_[static_cast<std::size_t>(at - pathEnds_.begin())];
+    const std::size_t at = pathEndBlocks_.AtOrAfter(pathEnds_, address);
+    if (at == pathEnds_.size()) return false;
+    best = bestFrom_[at];
     return true;
 }
 
@@ -128,21 +269,22 @@ Analysis::Event Analysis::NextEvent(int& chosen) {
     for (;;) {
         Landmark pathEnd;
         const bool hasPathEnd = BestPathEnd(analysisAddress_, pathEnd);
-        const auto transfer = transfers_.lower_bound({analysisAddress_, -1, kNoEntry});
-        const bool hasTransfer = transfer != transfers_.end();
+        const std::uint32_t transfer =
+            FirstUnfollowed(static_cast<std::uint32_t>(transferBlocks_.AtOrAfter(transfers_, analysisAddress_)));
+        const bool hasTransfer = transfer < transfers_.size();
         if (!hasPathEnd && !hasTransfer) return Event::None;
-        const bool takeTransfer = hasTransfer && (!hasPathEnd || *transfer < pathEnd);
+        const bool takeTransfer = hasTransfer && (!hasPathEnd || transfers_[transfer] < pathEnd);
         if (!takeTransfer) {
             table_.Entry(pathEnd.entry).marks |= MarkFollowed;
             chosen = pathEnd.entry;
             return Event::PathEnd;
         }
-        const Landmark taken = *transfer;
-        transfers_.erase(transfer);
+        const Landmark taken = transfers_[transfer];
+        nextUnfollowed_[transfer] = transfer + 1;
         table_.Entry(taken.entry).marks |= MarkFollowed;
         // A transfer right behind the end of a path is taken only when the
         // jumping instruction is itself a jump target; otherwise it is dropped.
-        if (hasPathEnd && taken.key == pathEnd.key && !transferTarget_[taken.key]) continue;
+        if (hasPathEnd && taken.key == pathEnd.key && !transferTargets_.Has(taken.key)) continue;
         chosen = taken.entry;
         return Event::Transfer;
     }
@@ -150,26 +292,25 @@ Analysis::Event Analysis::NextEvent(int& chosen) {
 
 void Analysis::SetEnd(int area, std::uint32_t end) {
     LinkedArea& changed = areas_.At(area);
-    // Mark the addresses the area gains as covered, skipping covered runs.
-    std::uint32_t address = std::max(changed.end, changed.start);
+    // The addresses the area gains are covered.
+    const std::uint32_t from = std::max(changed.end, changed.start);
     changed.end = end;
-    auto findUncovered = [this](std::uint32_t a) {
-        std::uint32_t root = a;
-        while (nextUncovered_[root] != root) root = nextUncovered_[root];
-        while (nextUncovered_[a] != root) {
-            const std::uint32_t following = nextUncovered_[a];
-            nextUncovered_[a] = root;
-            a = following;
-        }
-        return root;
-    };
-    for (address = findUncovered(address); address < end; address = findUncovered(address)) {
-        covered_[address] = true;
-        nextUncovered_[address] = address + 1;
-    }
+    covered_.AddRange(from, std::min(end, kAddressSlots));
 }
 
-bool Analysis::IsInsideArea(std::uint32_t address) const { return address < kAddressSlots && covered_[address]; }
+std::uint32_t Analysis::FirstUnfollowed(std::uint32_t index) {
+    std::uint32_t root = index;
+    while (nextUnfollowed_[root] != root) root = nextUnfollowed_[root];
+    // Later searches skip the followed run at once.
+    while (nextUnfollowed_[index] != root) {
+        const std::uint32_t following = nextUnfollowed_[index];
+        nextUnfollowed_[index] = root;
+        index = following;
+    }
+    return root;
+}
+
+bool Analysis::IsInsideArea(std::uint32_t address) const { return address < kAddressSlots && covered_.Has(address); }
 
 int Analysis::NewArea(std::uint32_t address) {
     LinkedArea area;
@@ -185,12 +326,11 @@ int Analysis::NewArea(std::uint32_t address) {
 // address lies inside no area.
 int Analysis::InsertArea(std::uint32_t address) {
     const int added = NewArea(address);
-    auto before = lastByStart_.upper_bound(address);
-    --before;  // the first area starts at the start address, at or below any target in the image
-    LinkedArea& previous = areas_.At(before->second);
+    // The first area starts at the start address, at or below any target in the image.
+    LinkedArea& previous = areas_.At(areasByStart_.AtOrBelow(address));
     areas_.At(added).next = previous.next;
     previous.next = added;
-    lastByStart_[address] = added;
+    areasByStart_.Set(address, added);
     return added;
 }
 
@@ -253,15 +393,18 @@ std::vector<Area> Analysis::Run() {
     report_ += '\n';
     report_ += "Find Program areas: b(ack) E(nd) J(ump or call) s(ubtree) T(runcated)\n";
     IndexLandmarks();
-    covered_.assign(kAddressSlots, false);
-    nextUncovered_.resize(kAddressSlots + 1);
-    for (std::uint32_t a = 0; a <= kAddressSlots; ++a) nextUncovered_[a] = a;
+    // Every transfer followed adds at most one area and a few letters, every
+    // area at most one data area after it.
+    const std::size_t maxAreas = 2 * (transfers_.size() + 1) + 1;
+    report_.reserve(report_.size() + 8 * (transfers_.size() + 2) + 256);
+    areasByStart_.Reserve(transfers_.size() + 1);
 
     areas_.pool.clear();
+    areas_.pool.reserve(maxAreas);
     analysisAddress_ = bounds_.start;
     areas_.firstArea = NewArea(bounds_.start);
     areas_.currentArea = areas_.firstArea;
-    lastByStart_[bounds_.start] = areas_.firstArea;
+    areasByStart_.Set(bounds_.start, areas_.firstArea);
     depth_ = 0;
 
     for (;;) {
@@ -297,6 +440,7 @@ std::vector<Area> Analysis::Run() {
     MakeContiguous();
     AddDataAreas();
     std::vector<Area> areas;
+    areas.reserve(areas_.pool.size());
     for (int a = areas_.firstArea; a != kNoArea; a = areas_.At(a).next) {
         const LinkedArea& area = areas_.At(a);
         areas.push_back({area.start, area.end, area.isProgram});

@@ -8,10 +8,13 @@ namespace {
 
 class InstructionDecoder {
 public:
-    InstructionDecoder(std::span<const std::uint8_t> code, std::uint16_t address, ProcessorSetting setting)
-        : code_(code), address_(address), setting_(setting) {}
+    // Decodes into `decoded`, which starts empty: the caller's result, so
+    // that nothing is copied.
+    InstructionDecoder(std::span<const std::uint8_t> code, std::uint16_t address, ProcessorSetting setting,
+                       Decoded& decoded)
+        : code_(code), address_(address), setting_(setting), decoded_(decoded) {}
 
-    Decoded Run();
+    void Run();
 
 private:
     // The next byte; past the end of the code it marks the instruction as cut off.
@@ -31,13 +34,13 @@ private:
         decoded_.references[decoded_.referenceCount] = Reference{value, width, kind, symbolClass};
         return static_cast<std::int8_t>(decoded_.referenceCount++);
     }
-    Mnemonic MnemonicOf(const OpcodeRow& row, std::uint8_t b) const;
-    Operand Build(OperandForm form, std::uint8_t b);
+    // The operand of a step's form and text (the text is final for Form::Fixed).
+    void Build(Form form, std::string_view text, std::uint8_t b, Operand& operand);
 
     std::span<const std::uint8_t> code_;
     std::uint16_t address_;
     ProcessorSetting setting_;
-    Decoded decoded_;
+    Decoded& decoded_;
     std::size_t taken_ = 0;
     bool cutOff_ = false;
     // 0 for IX (prefix DD), 1 for IY (prefix FD).
@@ -46,79 +49,70 @@ private:
     std::int8_t displacement_ = kNoReference;
 };
 
-Mnemonic InstructionDecoder::MnemonicOf(const OpcodeRow& row, std::uint8_t b) const {
-    switch (row.family) {
-        case Family::Fixed: return row.mnemonic;
-        case Family::Alu: return kAlu[static_cast<std::size_t>(FieldD(b))];
-        case Family::Rotate: return kRotates[static_cast<std::size_t>(FieldD(b))];
-        case Family::RotateOfA: return kRotatesOfA[static_cast<std::size_t>(FieldCc2(b))];
-        case Family::BitOperation: return kBitOperations[static_cast<std::size_t>(FieldTop(b))];
-        case Family::BlockOperation: return kBlockOperations[static_cast<std::size_t>(FieldCc2(b) * 4 + (b & 3))];
-        case Family::BlockOutput: return kBlockOutputs[static_cast<std::size_t>(FieldCc2(b))];
-    }
-    return row.mnemonic;
-}
-
-Operand InstructionDecoder::Build(OperandForm form, std::uint8_t b) {
-    const auto at = [](auto& names, int field) { return names[static_cast<std::size_t>(field)]; };
+void InstructionDecoder::Build(Form form, std::string_view text, std::uint8_t b, Operand& operand) {
     const std::size_t io = setting_.io16 ? 1 : 0;
     const std::size_t index = static_cast<std::size_t>(index_);
-    switch (form.form) {
-        case Form::None: return {};
-        case Form::Fixed: return {form.text};
-        case Form::RegisterR: return {at(kRegisters, FieldR(b))};
-        case Form::RegisterD: return {at(kRegisters, FieldD(b))};
-        case Form::Pair: return {at(kPairs, FieldRr(b))};
-        case Form::StackPair: return {at(kStackPairs, FieldRr(b))};
-        case Form::IndirectPair: return {at(kIndirectPairs, FieldQ(b))};
-        case Form::InterruptRegister: return {at(kInterruptRegisters, (b >> 3) & 1)};
-        case Form::SplitPair: return {at(kSplitPairs, FieldRr(b))};
-        case Form::PortC: return {kPortC[io]};
-        case Form::Immediate8: return {"#", Add(Next(), 8, KindNone, SymbolClass::Immediate)};
-        case Form::Immediate16: return {"#", Add(NextWord(), 16, KindImmediate, SymbolClass::Address)};
-        case Form::Variable8: return {{}, Add(NextWord(), 8, KindVariable, SymbolClass::Address)};
-        case Form::Variable16: return {{}, Add(NextWord(), 16, KindVariable, SymbolClass::Address)};
-        case Form::Transfer16: return {"16^", Add(NextWord(), 16, KindTransfer, SymbolClass::Address)};
+    switch (form) {
+        case Form::PortC: operand.text = kPortC[io]; return;
+        case Form::Immediate8:
+            operand.text = "#";
+            operand.value = Add(Next(), 8, KindNone, SymbolClass::Immediate);
+            return;
+        case Form::Immediate16:
+            operand.text = "#";
+            operand.value = Add(NextWord(), 16, KindImmediate, SymbolClass::Address);
+            return;
+        case Form::Variable8: operand.value = Add(NextWord(), 8, KindVariable, SymbolClass::Address); return;
+        case Form::Variable16: operand.value = Add(NextWord(), 16, KindVariable, SymbolClass::Address); return;
+        case Form::Transfer16:
+            operand.text = "16^";
+            operand.value = Add(NextWord(), 16, KindTransfer, SymbolClass::Address);
+            return;
         case Form::Relative: {
             const auto e = static_cast<std::int8_t>(Next());
             const auto here = static_cast<std::uint16_t>(address_ + taken_);
             const auto target = static_cast<std::uint16_t>(here + e);
-            Operand operand{"R8^", Add(target, 16, KindTransfer, SymbolClass::Address)};
+            operand.text = "R8^";
+            operand.value = Add(target, 16, KindTransfer, SymbolClass::Address);
             operand.relative = true;
-            return operand;
+            return;
         }
-        case Form::AccumulatorPort: return {kAccumulatorPort[io], Add(Next(), 8, KindNone, SymbolClass::Port)};
-        case Form::Port: return {"$", Add(Next(), 8, KindNone, SymbolClass::Port)};
-        case Form::Restart: return {{}, Add(b & 0x38u, 8, KindNone, SymbolClass::Immediate)};
-        case Form::Indexed: {
-            const std::int8_t displacement =
-                displacement_ != kNoReference ? displacement_ : Add(Next(), 8, KindNone, SymbolClass::Offset);
-            return {kIndexedPrefixes[index], displacement};
-        }
-        case Form::IndexName: return {kIndexNames[index]};
-        case Form::IndexPair: return {kIndexPairs[index][static_cast<std::size_t>(FieldRr(b))]};
-        case Form::IndexIndirect: return {kIndexIndirect[index]};
-        case Form::RegisterBit: {
-            Operand operand{at(kRegisters, FieldR(b))};
+        case Form::AccumulatorPort:
+            operand.text = kAccumulatorPort[io];
+            operand.value = Add(Next(), 8, KindNone, SymbolClass::Port);
+            return;
+        case Form::Port:
+            operand.text = "$";
+            operand.value = Add(Next(), 8, KindNone, SymbolClass::Port);
+            return;
+        case Form::Restart: operand.value = Add(b & 0x38u, 8, KindNone, SymbolClass::Immediate); return;
+        case Form::Indexed:
+            operand.text = kIndexedPrefixes[index];
+            operand.value = displacement_ != kNoReference ? displacement_ : Add(Next(), 8, KindNone, SymbolClass::Offset);
+            return;
+        case Form::IndexName: operand.text = kIndexNames[index]; return;
+        case Form::IndexPair: operand.text = kIndexPairs[index][static_cast<std::size_t>(FieldRr(b))]; return;
+        case Form::IndexIndirect: operand.text = kIndexIndirect[index]; return;
+        case Form::RegisterBit:
+            operand.text = text;
             operand.bit = Add(static_cast<std::uint32_t>(FieldD(b)), 3, KindNone, SymbolClass::Immediate);
-            return operand;
-        }
-        case Form::IndexedBit: {
-            Operand operand{kIndexedPrefixes[index], displacement_};
+            return;
+        case Form::IndexedBit:
+            operand.text = kIndexedPrefixes[index];
+            operand.value = displacement_;
             operand.bit = Add(static_cast<std::uint32_t>(FieldD(b)), 3, KindNone, SymbolClass::Immediate);
-            return operand;
-        }
+            return;
+        default: operand.text = text; return;
     }
-    return {};
 }
 
-Decoded InstructionDecoder::Run() {
+void InstructionDecoder::Run() {
     Page page = Page::Main;
     for (;;) {
         const std::uint8_t b = Next();
         if (cutOff_) break;
-        const OpcodeRow& row = SelectRow(page, b, setting_.processor);
-        switch (row.action) {
+        const DecodeStep& step = StepOf(page, b, setting_.processor);
+        switch (step.action) {
             case Action::CbPrefix: page = Page::Cb; continue;
             case Action::IxPrefix: page = Page::Index; index_ = 0; continue;
             case Action::IyPrefix: page = Page::Index; index_ = 1; continue;
@@ -128,38 +122,45 @@ Decoded InstructionDecoder::Run() {
                 page = Page::IndexCb;
                 continue;
             case Action::NotInstruction: decoded_.notInstruction = true; break;
-            case Action::Decode:
-                decoded_.mnemonic = MnemonicOf(row, b);
-                if (row.condition == ConditionField::Cc2) decoded_.condition = kConditions[static_cast<std::size_t>(FieldCc2(b))];
-                if (row.condition == ConditionField::D) decoded_.condition = kConditions[static_cast<std::size_t>(FieldD(b))];
-                if (row.secondReadFirst) {
-                    decoded_.operands[1] = Build(row.second, b);
-                    decoded_.operands[0] = Build(row.first, b);
+            case Action::Decode: {
+                decoded_.mnemonic = step.mnemonic;
+                decoded_.condition = step.condition;
+                Operand& first = decoded_.operands[0];
+                Operand& second = decoded_.operands[1];
+                // Most operands are final texts; the others read bytes in the order written.
+                if (step.firstForm == Form::Fixed && step.secondForm == Form::Fixed) {
+                    first.text = kOperandTexts[step.firstText];
+                    second.text = kOperandTexts[step.secondText];
+                } else if (step.secondReadFirst) {
+                    Build(step.secondForm, kOperandTexts[step.secondText], b, second);
+                    Build(step.firstForm, kOperandTexts[step.firstText], b, first);
                 } else {
-                    decoded_.operands[0] = Build(row.first, b);
-                    decoded_.operands[1] = Build(row.second, b);
+                    Build(step.firstForm, kOperandTexts[step.firstText], b, first);
+                    Build(step.secondForm, kOperandTexts[step.secondText], b, second);
                 }
-                decoded_.endsPath = row.endsPath;
+                decoded_.endsPath = step.endsPath;
                 break;
+            }
         }
         break;
     }
     if (cutOff_) {
         // Decoding it would stand zeros in for the missing bytes, and the
         // line would assemble to more bytes than the image holds.
-        Decoded cut;
-        cut.length = static_cast<std::uint8_t>(code_.size());
-        cut.notInstruction = true;
-        return cut;
+        decoded_ = Decoded{};
+        decoded_.length = static_cast<std::uint8_t>(code_.size());
+        decoded_.notInstruction = true;
+        return;
     }
     decoded_.length = static_cast<std::uint8_t>(taken_);
-    return decoded_;
 }
 
 }  // namespace
 
 Decoded Decode(std::span<const std::uint8_t> code, std::uint16_t address, ProcessorSetting setting) {
-    return InstructionDecoder(code, address, setting).Run();
+    Decoded decoded;
+    InstructionDecoder(code, address, setting, decoded).Run();
+    return decoded;
 }
 
 }  // namespace vexa::disasm

@@ -25,6 +25,8 @@ struct Operand {
     bool relative = false;
 };
 
+// Small enough (80 bytes) to be cleared with a few stores for every
+// instruction; the one-byte fields come first.
 struct Decoded {
     // The bytes taken.
     std::uint8_t length = 0;
@@ -33,15 +35,21 @@ struct Decoded {
     // names its displacement.
     bool notInstruction = false;
     Mnemonic mnemonic = Mnemonic::Nop;
-    std::string_view condition;
+    // 0 for none, else 1 + the condition's field value (kConditions).
+    std::uint8_t condition = 0;
+    std::uint8_t referenceCount = 0;
+    // Execution does not continue after the instruction.
+    bool endsPath = false;
     // In the order written.
     std::array<Operand, 2> operands;
     // In the order their bytes were read.
     std::array<Reference, 3> references{};
-    std::uint8_t referenceCount = 0;
-    // Execution does not continue after the instruction.
-    bool endsPath = false;
+
+    std::string_view ConditionText() const {
+        return condition == 0 ? std::string_view() : kConditions[static_cast<std::size_t>(condition - 1)];
+    }
 };
+static_assert(sizeof(Decoded) <= 80);
 
 // The instruction at the start of `code`, which lies at `address`. An
 // instruction that the end of `code` cuts off is not decoded: it is reported

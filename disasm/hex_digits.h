@@ -10,22 +10,26 @@ namespace vexa::disasm {
 // UpToTwo, UpToFour: the same without leading zeros (one digit stays).
 enum class Digits : std::uint8_t { Two, Four, UpToTwo, UpToFour };
 
+inline constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
 class HexDigits {
 public:
     constexpr HexDigits() = default;
     constexpr HexDigits(std::uint32_t value, Digits digits) {
-        constexpr std::string_view kDigits = "0123456789ABCDEF";
         int shift = digits == Digits::Two || digits == Digits::UpToTwo ? 4 : 12;
         // Leading zeros are skipped, not written and removed: one digit stays.
         if (digits == Digits::UpToTwo || digits == Digits::UpToFour) {
             while (shift > 0 && ((value >> shift) & 0xF) == 0) shift -= 4;
         }
-        for (; shift >= 0; shift -= 4) text_[length_++] = kDigits[(value >> shift) & 0xF];
+        for (; shift >= 0; shift -= 4) text_[length_++] = kHexDigits[(value >> shift) & 0xF];
     }
     constexpr std::string_view View() const { return {text_, length_}; }
 
 private:
-    char text_[4]{};
+    // Room beyond the four digits, so that copying the text in whole words
+    // (CopyText) stays inside the object. Only the first length_ characters
+    // are ever read, so the rest is left as it is.
+    char text_[16];
     std::uint8_t length_ = 0;
 };
 

@@ -10,8 +10,14 @@ namespace {
 
 Reference PathEnd(std::uint32_t positionAfter) { return {positionAfter, 16, KindPathEnd, SymbolClass::Address}; }
 
+void AppendLabel(LineField& field, const Label& label) {
+    field += label.prefix;
+    field += label.digits.View();
+    field += label.closing;
+}
+
 // The distance of a relative jump target from the instruction's own address.
-void AppendDistance(BoundedText& text, std::uint32_t target, std::uint16_t address) {
+void AppendDistance(LineField& text, std::uint32_t target, std::uint16_t address) {
     int distance = static_cast<std::int16_t>(static_cast<std::uint16_t>(target - address));
     text += "R8^APC";
     text += distance < 0 ? '-' : '+';
@@ -71,21 +77,21 @@ void SpellInstruction(const Decoded& decoded, std::span<const std::uint8_t> code
         return;
     }
     line.mnemonic = TextOf(decoded.mnemonic);
-    line.condition = decoded.condition;
-    BoundedText* const fields[] = {&line.operand1, &line.operand2};
+    line.condition = decoded.ConditionText();
+    LineField* const fields[] = {&line.operand1, &line.operand2};
     for (std::size_t n = 0; n < decoded.operands.size(); ++n) {
         const Operand& operand = decoded.operands[n];
-        BoundedText& text = *fields[n];
+        LineField& text = *fields[n];
         if (operand.relative && style == LabelStyle::Numbers) {
-            labels[static_cast<std::size_t>(operand.value)].AppendTo(line.comment);
+            AppendLabel(line.comment, labels[static_cast<std::size_t>(operand.value)]);
             AppendDistance(text, decoded.references[static_cast<std::size_t>(operand.value)].value, address);
             continue;
         }
         text += operand.text;
-        if (operand.value != kNoReference) labels[static_cast<std::size_t>(operand.value)].AppendTo(text);
+        if (operand.value != kNoReference) AppendLabel(text, labels[static_cast<std::size_t>(operand.value)]);
         if (operand.bit != kNoReference) {
             text += ":#";
-            labels[static_cast<std::size_t>(operand.bit)].AppendTo(text);
+            AppendLabel(text, labels[static_cast<std::size_t>(operand.bit)]);
         }
     }
     if (decoded.endsPath) recorder.Note(PathEnd(positionAfter), address);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <iterator>
-#include <span>
 
 namespace vexa::disasm {
 
@@ -200,8 +199,6 @@ static_assert(std::size(kEdPage) == 32);
 
 constexpr OpcodeRow kNotInstruction = Data(0x00, 0x00);
 
-constexpr std::array<std::span<const OpcodeRow>, kPageCount> kPages = {kMainPage, kCbPage, kIndexPage, kIndexCbPage, kEdPage};
-
 constexpr bool ServesProcessor(const OpcodeRow& row, Processor processor) {
     switch (row.serves) {
         case Serves::All: return true;
@@ -212,46 +209,112 @@ constexpr bool ServesProcessor(const OpcodeRow& row, Processor processor) {
     return false;
 }
 
-constexpr std::uint8_t kNoRow = 0xFF;
+constexpr Mnemonic MnemonicOf(const OpcodeRow& row, std::uint8_t b) {
+    const auto at = [](const auto& mnemonics, int field) { return mnemonics[static_cast<std::size_t>(field)]; };
+    switch (row.family) {
+        case Family::Fixed: return row.mnemonic;
+        case Family::Alu: return at(kAlu, FieldD(b));
+        case Family::Rotate: return at(kRotates, FieldD(b));
+        case Family::RotateOfA: return at(kRotatesOfA, FieldCc2(b));
+        case Family::BitOperation: return at(kBitOperations, FieldTop(b));
+        case Family::BlockOperation: return at(kBlockOperations, FieldCc2(b) * 4 + (b & 3));
+        case Family::BlockOutput: return at(kBlockOutputs, FieldCc2(b));
+    }
+    return row.mnemonic;
+}
 
-// The row of every byte on a page for every processor, worked out at
+// 0 for none, else 1 + the condition's field value.
+constexpr std::uint8_t ConditionOf(const OpcodeRow& row, std::uint8_t b) {
+    switch (row.condition) {
+        case ConditionField::None: return 0;
+        case ConditionField::Cc2: return static_cast<std::uint8_t>(1 + FieldCc2(b));
+        case ConditionField::D: return static_cast<std::uint8_t>(1 + FieldD(b));
+    }
+    return 0;
+}
+
+// The form that the decoder still works on, and the text of the operand as
+// far as the byte alone decides it.
+struct ResolvedOperand {
+    Form form = Form::Fixed;
+    std::string_view text;
+};
+
+constexpr ResolvedOperand Resolve(const OperandForm& operand, std::uint8_t b) {
+    const auto at = [](const auto& names, int field) { return names[static_cast<std::size_t>(field)]; };
+    switch (operand.form) {
+        case Form::None: return {};
+        case Form::Fixed: return {Form::Fixed, operand.text};
+        case Form::RegisterR: return {Form::Fixed, at(kRegisters, FieldR(b))};
+        case Form::RegisterD: return {Form::Fixed, at(kRegisters, FieldD(b))};
+        case Form::Pair: return {Form::Fixed, at(kPairs, FieldRr(b))};
+        case Form::StackPair: return {Form::Fixed, at(kStackPairs, FieldRr(b))};
+        case Form::IndirectPair: return {Form::Fixed, at(kIndirectPairs, FieldQ(b))};
+        case Form::InterruptRegister: return {Form::Fixed, at(kInterruptRegisters, (b >> 3) & 1)};
+        case Form::SplitPair: return {Form::Fixed, at(kSplitPairs, FieldRr(b))};
+        // The register of a bit operation on a register; the bit stays to be added.
+        case Form::RegisterBit: return {Form::RegisterBit, at(kRegisters, FieldR(b))};
+        default: return {operand.form, {}};
+    }
+}
+
+// The number of a text in kOperandTexts; a text missing there stops the
+// compilation (a throw is no constant expression).
+constexpr std::uint8_t TextNumber(std::string_view text) {
+    for (std::size_t i = 0; i < std::size(kOperandTexts); ++i) {
+        if (kOperandTexts[i] == text) return static_cast<std::uint8_t>(i);
+    }
+    throw "an operand text is missing from kOperandTexts";
+}
+
+constexpr DecodeStep StepOf(const OpcodeRow& row, std::uint8_t b) {
+    DecodeStep step;
+    step.action = row.action;
+    if (row.action != Action::Decode) return step;
+    step.mnemonic = MnemonicOf(row, b);
+    step.condition = ConditionOf(row, b);
+    const ResolvedOperand first = Resolve(row.first, b);
+    const ResolvedOperand second = Resolve(row.second, b);
+    step.firstForm = first.form;
+    step.firstText = TextNumber(first.text);
+    step.secondForm = second.form;
+    step.secondText = TextNumber(second.text);
+    step.secondReadFirst = row.secondReadFirst;
+    step.endsPath = row.endsPath;
+    return step;
+}
+
+// The step of every byte on a page for every processor, worked out at
 // compile time (a page at a time, within the compilers' step limits), so
-// that decoding a byte does not walk the rows.
-using RowsOfPage = std::array<std::array<std::uint8_t, 256>, kProcessorCount>;
-
+// that decoding a byte neither walks the rows nor picks names.
 template <std::size_t N>
-constexpr RowsOfPage RowsOf(const OpcodeRow (&table)[N]) {
-    static_assert(N < kNoRow);
-    RowsOfPage rows{};
+constexpr StepsOfPage StepsOf(const OpcodeRow (&table)[N]) {
+    StepsOfPage steps{};
     for (int processor = 0; processor < kProcessorCount; ++processor) {
         for (int byte = 0; byte < 256; ++byte) {
-            std::uint8_t found = kNoRow;
+            const OpcodeRow* found = &kNotInstruction;
             for (std::size_t i = 0; i < N; ++i) {
                 if ((table[i].mask & byte) == table[i].value && ServesProcessor(table[i], static_cast<Processor>(processor))) {
-                    found = static_cast<std::uint8_t>(i);
+                    found = &table[i];
                     break;
                 }
             }
-            rows[static_cast<std::size_t>(processor)][static_cast<std::size_t>(byte)] = found;
+            steps[static_cast<std::size_t>(processor)][static_cast<std::size_t>(byte)] =
+                StepOf(*found, static_cast<std::uint8_t>(byte));
         }
     }
-    return rows;
+    return steps;
 }
 
-constexpr RowsOfPage kMainRows = RowsOf(kMainPage);
-constexpr RowsOfPage kCbRows = RowsOf(kCbPage);
-constexpr RowsOfPage kIndexRows = RowsOf(kIndexPage);
-constexpr RowsOfPage kIndexCbRows = RowsOf(kIndexCbPage);
-constexpr RowsOfPage kEdRows = RowsOf(kEdPage);
-// In the order of Page.
-constexpr std::array<const RowsOfPage*, kPageCount> kRowOfByte = {&kMainRows, &kCbRows, &kIndexRows, &kIndexCbRows, &kEdRows};
+constexpr StepsOfPage kMainSteps = StepsOf(kMainPage);
+constexpr StepsOfPage kCbSteps = StepsOf(kCbPage);
+constexpr StepsOfPage kIndexSteps = StepsOf(kIndexPage);
+constexpr StepsOfPage kIndexCbSteps = StepsOf(kIndexCbPage);
+constexpr StepsOfPage kEdSteps = StepsOf(kEdPage);
 
 }  // namespace
 
-const OpcodeRow& SelectRow(Page page, std::uint8_t byte, Processor processor) {
-    const std::size_t p = static_cast<std::size_t>(page);
-    const std::uint8_t row = (*kRowOfByte[p])[static_cast<std::size_t>(processor)][byte];
-    return row == kNoRow ? kNotInstruction : kPages[p][row];
-}
+// In the order of Page.
+constexpr StepsOfPages kStepOfByte = {kMainSteps, kCbSteps, kIndexSteps, kIndexCbSteps, kEdSteps};
 
 }  // namespace vexa::disasm

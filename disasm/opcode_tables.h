@@ -2,6 +2,7 @@
 // says how the bytes it covers decode; the decoder only reads them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -84,8 +85,42 @@ struct OpcodeRow {
     bool endsPath = false;
 };
 
-// The row that decodes the byte on the page for the processor: the first row
-// that matches the byte and serves the processor, else a not-an-instruction row.
-const OpcodeRow& SelectRow(Page page, std::uint8_t byte, Processor processor);
+// Every text that an operand can have before the decoder adds to it: the
+// rows' fixed texts and the names of vocabulary.h that a field of the byte
+// picks. A step holds the number of its text here, so that it takes a few
+// bytes and the steps in use stay in the cache.
+inline constexpr std::string_view kOperandTexts[] = {
+    "",    "A",   "B",    "C",    "D",   "E",   "H",   "L",   "{HL}", "BC",   "DE",    "HL", "SP",
+    "AF",  "{BC}", "{DE}", "B,C", "D,E", "H,L", "S,P", "I",   "R",    "{SP}", "A{HL}", "BL",
+};
+
+// What one byte on a page decodes to for a processor: its row with every
+// field of the byte already applied, so that decoding it picks no names.
+// An operand's form stays where the decoder still has work: bytes to read, a
+// reference to add, a name that depends on the index register or the I/O
+// width; every other operand is Form::Fixed with its final text.
+struct DecodeStep {
+    Action action = Action::NotInstruction;
+    Mnemonic mnemonic = Mnemonic::Nop;
+    Form firstForm = Form::None;
+    Form secondForm = Form::None;
+    bool secondReadFirst = false;
+    bool endsPath = false;
+    // 0 for none, else 1 + the condition's field value (kConditions).
+    std::uint8_t condition = 0;
+    // Numbers in kOperandTexts.
+    std::uint8_t firstText = 0;
+    std::uint8_t secondText = 0;
+};
+static_assert(sizeof(DecodeStep) <= 12);
+
+using StepsOfPage = std::array<std::array<DecodeStep, 256>, kProcessorCount>;
+using StepsOfPages = std::array<StepsOfPage, kPageCount>;
+// Worked out at compile time from the rows (opcode_tables.cpp).
+extern const StepsOfPages kStepOfByte;
+
+inline const DecodeStep& StepOf(Page page, std::uint8_t byte, Processor processor) {
+    return kStepOfByte[static_cast<std::size_t>(page)][static_cast<std::size_t>(processor)][byte];
+}
 
 }  // namespace vexa::disasm

@@ -7,21 +7,53 @@
 #include <string_view>
 
 #include "common/bounded_text.h"
+#include "common/text_file.h"
 
 namespace vexa::disasm {
+
+// A field of a line: at most kCapacity characters; what would pass them is
+// dropped. Appending copies in place, without a call, the short pieces a
+// field is made of.
+class LineField {
+public:
+    static constexpr int kCapacity = 60;
+
+    bool Empty() const { return length_ == 0; }
+    std::string_view View() const { return {text_, length_}; }
+    void Clear() { length_ = 0; }
+
+    LineField& operator=(std::string_view text) {
+        length_ = 0;
+        return *this += text;
+    }
+    LineField& operator+=(std::string_view text) {
+        const std::size_t room = kCapacity - length_;
+        if (text.size() > room) text = text.substr(0, room);
+        length_ = static_cast<std::uint8_t>(CopyText(text_ + length_, text) - text_);
+        return *this;
+    }
+    LineField& operator+=(char ch) {
+        if (length_ < kCapacity) text_[length_++] = ch;
+        return *this;
+    }
+
+private:
+    char text_[kCapacity];
+    std::uint8_t length_ = 0;
+};
 
 struct LineRecord {
     // The code bytes of the widest instruction or data line; the listing's
     // column is laid out for eight, a table of words may hold sixteen.
     static constexpr int kMaxBytes = 8;
     static constexpr int kMaxTableBytes = 16;
-    static constexpr int kFieldCapacity = 60;
+    static constexpr int kFieldCapacity = LineField::kCapacity;
 
     std::string_view mnemonic;
     std::string_view condition;
-    BoundedText operand1{kFieldCapacity};
-    BoundedText operand2{kFieldCapacity};
-    BoundedText comment{kFieldCapacity};
+    LineField operand1;
+    LineField operand2;
+    LineField comment;
     std::uint16_t address = 0;
     int byteCount = 0;
     std::array<std::uint8_t, kMaxTableBytes> codeBytes{};
@@ -40,5 +72,7 @@ struct LineRecord {
 // The text of the line, tab-separated; `listing` puts the address and the
 // code bytes in front.
 void AssembleLine(const LineRecord& record, bool listing, BoundedText& text);
+// The same text as an output line, assembled in the writer's buffer.
+void WriteOutputLine(const LineRecord& record, bool listing, TextWriter& out);
 
 }  // namespace vexa::disasm

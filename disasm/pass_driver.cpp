@@ -59,7 +59,6 @@ private:
     SymbolRecorder recorder_;
     LabelCursor labels_;
     LineRecord line_;
-    BoundedText lineText_{255};
     long long lineCount_ = 0;
     int starCountdown_ = kLinesPerStar;
     std::size_t nextComment_ = 0;
@@ -106,8 +105,7 @@ void PassDriver::ProduceLine() {
     ++lineCount_;
     --starCountdown_;
     if (pass_ == Pass::Second) {
-        AssembleLine(line_, run_.options.listing, lineText_);
-        run_.output->WriteLine(lineText_.View());
+        WriteOutputLine(line_, run_.options.listing, *run_.output);
     }
     if (starCountdown_ == 0) {
         run_.console.Write('*');

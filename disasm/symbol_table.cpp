@@ -9,7 +9,53 @@ namespace vexa::disasm {
 namespace {
 
 constexpr std::size_t kValueSlots = 65537;   // values 0 to 65536, the end of an image at the top of memory
-constexpr float kKeysPerBucket = 4.0f;
+// Slots of an entry index before it first grows (a power of two).
+constexpr std::size_t kFirstKeySlots = 2048;
+
+std::uint64_t Mix(std::uint64_t key) { return key * 0x9E3779B97F4A7C15ULL; }
+
+void ClearSlots(EntrySlots& index) {
+    index.slots.assign(kFirstKeySlots, 0);
+    index.shift = 64 - std::countr_zero(kFirstKeySlots);
+    index.used = 0;
+}
+
+// The slot that holds the entry `same` accepts, or the free slot where the
+// probe for it ends.
+template <typename Same>
+std::size_t Probe(const EntrySlots& index, std::uint64_t hash, Same same) {
+    const std::size_t mask = index.slots.size() - 1;
+    for (std::size_t at = hash >> index.shift;; at = (at + 1) & mask) {
+        const std::uint32_t held = index.slots[at];
+        if (held == 0 || same(static_cast<int>(held - 1))) return at;
+    }
+}
+
+template <typename Same>
+int FindIn(const EntrySlots& index, std::uint64_t hash, Same same) {
+    const std::uint32_t held = index.slots[Probe(index, hash, same)];
+    return held == 0 ? kNoEntry : static_cast<int>(held - 1);
+}
+
+// Puts the entry where `same` finds it (in place of the one there, if any);
+// `hashOf` gives the hash of any entry held, for moving them when the slots
+// grow.
+template <typename Same, typename HashOf>
+void PutIn(EntrySlots& index, int entry, std::uint64_t hash, Same same, HashOf hashOf) {
+    if (2 * (index.used + 1) > index.slots.size()) {
+        std::vector<std::uint32_t> old(2 * index.slots.size(), 0);
+        old.swap(index.slots);
+        --index.shift;
+        for (const std::uint32_t held : old) {
+            if (held == 0) continue;
+            const int heldEntry = static_cast<int>(held - 1);
+            index.slots[Probe(index, hashOf(heldEntry), [](int) { return false; })] = held;
+        }
+    }
+    const std::size_t at = Probe(index, hash, same);
+    if (index.slots[at] == 0) ++index.used;
+    index.slots[at] = static_cast<std::uint32_t>(entry) + 1;
+}
 // Whether the entry gets a label line: a "T_" immediate always, a transfer
 // target when asked for.
 bool Qualifies(const SymbolEntry& entry, LabelsFor labels) {
@@ -46,26 +92,38 @@ void SymbolTable::Create() {
     for (int cls = 0; cls < kSymbolClassCount; ++cls) {
         index_[static_cast<std::size_t>(cls)].last = cls;
     }
-    addressKeys_.clear();
-    // Fewer buckets than keys: a rehash writes a whole new bucket array, and
-    // memory first touched costs more here than a short chain.
-    addressKeys_.max_load_factor(kKeysPerBucket);
+    ClearSlots(addressKeys_);
+    ClearSlots(firstOfAddress_);
     symbolCount_ = 0;
 }
 
 int SymbolTable::FirstAt(SymbolClass cls, std::uint32_t value) const {
+    if (cls == SymbolClass::Address) {
+        return FindIn(firstOfAddress_, Mix(value), [&](int e) { return Entry(e).value == value; });
+    }
     const std::vector<int>& firstAt = index_[static_cast<std::size_t>(cls)].firstAt;
     return value < firstAt.size() ? firstAt[value] : kNoEntry;
 }
 
-void SymbolTable::SetFirstAt(ClassIndex& index, std::uint32_t value, int entry) {
-    if (value >= index.firstAt.size()) {
+void SymbolTable::ReplaceFirstAt(SymbolClass cls, std::uint32_t value, int entry) {
+    if (cls == SymbolClass::Address) {
+        PutIn(
+            firstOfAddress_, entry, Mix(value), [&](int e) { return Entry(e).value == value; },
+            [&](int e) { return Mix(Entry(e).value); });
+        return;
+    }
+    index_[static_cast<std::size_t>(cls)].firstAt[value] = entry;
+}
+
+void SymbolTable::SetFirstAt(SymbolClass cls, std::uint32_t value, int entry) {
+    ClassIndex& index = index_[static_cast<std::size_t>(cls)];
+    if (cls != SymbolClass::Address && value >= index.firstAt.size()) {
         // Room for every value at once: the array never moves, and only the
         // part in use is ever touched.
         index.firstAt.reserve(std::max<std::size_t>(kValueSlots, std::size_t{value} + 1));
         index.firstAt.resize(std::size_t{value} + 1, kNoEntry);
     }
-    index.firstAt[value] = entry;
+    ReplaceFirstAt(cls, value, entry);
     const std::size_t word = value / 64;
     if (word >= index.present.size()) {
         index.present.resize(word + 1, 0);
@@ -94,6 +152,11 @@ std::int64_t SymbolTable::NextValue(const ClassIndex& index, std::uint32_t value
     return static_cast<std::int64_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(index.present[word])));
 }
 
+std::uint64_t SymbolTable::KeyOf(int entry) const {
+    const SymbolEntry& e = Entry(entry);
+    return Key(e.value, e.width, e.kind, e.fromAddress);
+}
+
 std::uint64_t SymbolTable::Key(std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint16_t fromAddress) {
     std::uint64_t key = value;
     key |= static_cast<std::uint64_t>(width) << 17;
@@ -105,8 +168,8 @@ std::uint64_t SymbolTable::Key(std::uint32_t value, std::uint8_t width, std::uin
 int SymbolTable::Find(SymbolClass cls, std::uint32_t value, std::uint8_t width, std::uint8_t kind,
                       std::uint16_t fromAddress) const {
     if (cls != SymbolClass::Address) return FirstAt(cls, value);
-    const auto found = addressKeys_.find(Key(value, width, kind, fromAddress));
-    return found == addressKeys_.end() ? kNoEntry : found->second;
+    const std::uint64_t key = Key(value, width, kind, fromAddress);
+    return FindIn(addressKeys_, Mix(key), [&](int e) { return KeyOf(e) == key; });
 }
 
 void SymbolTable::LinkAfter(ClassIndex& index, int previous, int entry) {
@@ -145,18 +208,26 @@ int SymbolTable::Insert(SymbolClass cls, std::uint32_t value, std::uint8_t width
             LinkAfter(index, first, entry);
         } else {
             LinkBefore(first, entry);
-            index.firstAt[value] = entry;
+            ReplaceFirstAt(cls, value, entry);
         }
     } else {
         const std::int64_t following = NextValue(index, value);
         if (following == kNoValue) {
             LinkAfter(index, index.last, entry);
         } else {
-            LinkBefore(index.firstAt[static_cast<std::size_t>(following)], entry);
+            LinkBefore(FirstAt(cls, static_cast<std::uint32_t>(following)), entry);
         }
-        SetFirstAt(index, value, entry);
+        SetFirstAt(cls, value, entry);
     }
-    if (cls == SymbolClass::Address) addressKeys_.emplace(Key(value, width, kind, fromAddress), entry);
+    if (cls == SymbolClass::Address) {
+        // As a map's emplace: an entry already there under the key stays.
+        const std::uint64_t key = Key(value, width, kind, fromAddress);
+        if (FindIn(addressKeys_, Mix(key), [&](int e) { return e != entry && KeyOf(e) == key; }) == kNoEntry) {
+            PutIn(
+                addressKeys_, entry, Mix(key), [&](int e) { return KeyOf(e) == key; },
+                [&](int e) { return Mix(KeyOf(e)); });
+        }
+    }
     return entry;
 }
 
@@ -184,7 +255,12 @@ void SymbolTable::MarkImmediatesInImage(ImageBounds image) {
 }
 
 std::optional<int> LabelCursor::AdvanceTo(std::uint32_t address, LabelsFor labels) {
-    if (!FindLabel(table_, cursor_, address, labels)) return std::nullopt;
+    const bool found = FindLabel(table_, cursor_, address, labels);
+    // The list's order is not the pool's: the entry the next line looks at
+    // is fetched while this line is written.
+    const int next = table_.Entry(cursor_).next;
+    if (next != kNoEntry) __builtin_prefetch(&table_.Entry(next));
+    if (!found) return std::nullopt;
     table_.Entry(cursor_).marks |= MarkLabelLine;
     return cursor_;
 }

@@ -56,6 +56,16 @@ struct Recorded {
     bool isNew = false;
 };
 
+// Entries found by a key of theirs, in open addressing: a power of two of
+// slots, at most half in use, each holding an entry number + 1 (0 for a free
+// slot). A key is compared through its entry, so that a slot takes four bytes.
+struct EntrySlots {
+    std::vector<std::uint32_t> slots;
+    // 64 - log2 of the slot count: the top bits of a key's hash pick its first slot.
+    int shift = 0;
+    std::size_t used = 0;
+};
+
 // The lists are linked entries in one pool; entry k (k < 4) is the head of
 // class k. Beside the links, each class keeps the first entry of every value
 // (an array by value: values reach 65536 at most) and a bit per value
@@ -100,7 +110,8 @@ public:
 private:
     struct ClassIndex {
         // The first entry (in list order) of each value, by value; grown as
-        // larger values come.
+        // larger values come. Not for addresses, whose values spread over
+        // the whole memory: firstOfAddress_ holds theirs.
         std::vector<int> firstAt;
         // A bit per value present, and a bit per non-zero word of those, so
         // that the next value present above another is found in a few steps.
@@ -111,7 +122,9 @@ private:
     static constexpr std::int64_t kNoValue = -1;
     // The smallest value present above `value`, or kNoValue.
     static std::int64_t NextValue(const ClassIndex& index, std::uint32_t value);
-    static void SetFirstAt(ClassIndex& index, std::uint32_t value, int entry);
+    // Records a new value's first entry; ReplaceFirstAt changes it.
+    void SetFirstAt(SymbolClass cls, std::uint32_t value, int entry);
+    void ReplaceFirstAt(SymbolClass cls, std::uint32_t value, int entry);
     static std::uint64_t Key(std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint16_t fromAddress);
     void LinkAfter(ClassIndex& index, int previous, int entry);
     void LinkBefore(int following, int entry);
@@ -122,10 +135,15 @@ private:
     static std::size_t Slot(int index) { return static_cast<std::size_t>(index) & ((std::size_t{1} << kChunkBits) - 1); }
     int AddEntry(const SymbolEntry& entry);
 
+    std::uint64_t KeyOf(int entry) const;
+
     std::vector<std::unique_ptr<SymbolEntry[]>> chunks_;
     int entryCount_ = 0;
     std::vector<ClassIndex> index_;
-    std::unordered_map<std::uint64_t, int> addressKeys_;
+    // The address entries by (value, width, kind, and for transfers the source line).
+    EntrySlots addressKeys_;
+    // The first address entry (in list order) of each value.
+    EntrySlots firstOfAddress_;
     long long symbolCount_ = 0;
     std::unordered_map<std::uint32_t, std::string> userNames_;
 };
