@@ -4,6 +4,7 @@
 // and the classic command line, which still leads to the same output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -127,7 +128,8 @@ TEST(DisassemblerCommandLine, AControlFileEntryPointsAndHexRecordsReachTheRun) {
         files.AddFile("prog.hex", hex);
         files.AddFile("Prog.ctl", "CODE 1 SECOND\n");
         std::vector<std::string> arguments = test.options;
-        arguments.push_back(Contains(test.options.front() + test.options[1], "--hex") ? "prog.hex" : "prog.bin");
+        const bool hexRecords = std::find(test.options.begin(), test.options.end(), "--hex") != test.options.end();
+        arguments.push_back(hexRecords ? "prog.hex" : "prog.bin");
         const Outcome run = RunProgram(Program::Disassembler, files, arguments);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(Contains(files.StandardOutput(), test.expected)) << files.StandardOutput();
