@@ -123,7 +123,7 @@ void ConvertOperand(LineText& text) {
 }
 
 void ConvertCondition(LineText& text) {
-    if (const WordRow* row = FindWord<&WordRow::loadWord>(conditionTable, text.View())) text.Assign(row->moveWord);
+    if (const WordRow* row = FindWord<&WordRow::loadWord, conditionTable>(text.View())) text.Assign(row->moveWord);
 }
 
 }  // namespace vexa::dialect

@@ -418,7 +418,7 @@ int ConvertPort(LineText& text, Notation notation) {
 }
 
 void ConvertCondition(LineText& text) {
-    if (const WordRow* row = FindWord<&WordRow::zilog>(conditionTable, text.View())) text.Assign(row->vexa);
+    if (const WordRow* row = FindWord<&WordRow::zilog, conditionTable>(text.View())) text.Assign(row->vexa);
 }
 
 }  // namespace vexa::zilog

@@ -25,20 +25,26 @@ static_assert(!SortedBy<&Row::word>(unsorted));
 constexpr std::string_view lowerFirst[] = {"a", "B"};
 static_assert(!Sorted(lowerFirst));
 
+const Row* Found(std::string_view word) { return FindWord<&Row::word, table>(word); }
+
 TEST(WordTable, FindsEveryWordExactly) {
     for (const Row& row : table) {
-        const Row* found = FindWord<&Row::word>(table, row.word);
+        const Row* found = Found(row.word);
         ASSERT_NE(found, nullptr) << row.word;
         EXPECT_EQ(found, &row);
-        EXPECT_EQ(FindWord<&Row::word>(table, std::string(row.word) + "X"), nullptr) << row.word;
+        EXPECT_EQ(Found(std::string(row.word) + "X"), nullptr) << row.word;
     }
-    EXPECT_EQ(FindWord<&Row::word>(table, "add"), nullptr);  // words are compared upper-cased
-    EXPECT_EQ(FindWord<&Row::word>(table, "NOP"), nullptr);
-    EXPECT_EQ(FindWord<&Row::word>(table, "ZZ"), nullptr);    // past the last row
-    EXPECT_EQ(FindWord<&Row::word>(table, ""), nullptr);
-    for (std::string_view word : words) EXPECT_TRUE(HoldsWord(words, word)) << word;
-    EXPECT_FALSE(HoldsWord(words, "H"));
-    EXPECT_FALSE(HoldsWord(words, "hl"));
+    EXPECT_EQ(Found("add"), nullptr);  // words are compared upper-cased
+    EXPECT_EQ(Found("NOP"), nullptr);
+    EXPECT_EQ(Found("ZZ"), nullptr);
+    EXPECT_EQ(Found(""), nullptr);
+    // A word that a line may hold: longer than any row, or with a NUL byte.
+    EXPECT_EQ(Found("LDDRLDDRLDDR"), nullptr);
+    EXPECT_EQ(Found(std::string_view("LD\0", 3)), nullptr);
+    for (std::string_view word : words) EXPECT_TRUE(HoldsWord<words>(word)) << word;
+    EXPECT_FALSE(HoldsWord<words>("H"));
+    EXPECT_FALSE(HoldsWord<words>("hl"));
+    EXPECT_FALSE(HoldsWord<words>(std::string_view("A\0", 2)));
 }
 
 }  // namespace
