@@ -23,15 +23,17 @@ bool SourceLine::IsNameStart(char upper) const {
 ScannedName SourceLine::ReadName() {
     ScannedName name;
     name.start = cursor_;
-    char ch = ToUpperCharacter(Current());
+    const char* const text = text_.Data() - 1;  // text[p]: the character at position p
+    char ch = ToUpperCharacter(text[cursor_]);
     if (!AtEndMark() && IsNameStart(ch)) {
         // A name longer than the name capacity is cut, but the cursor moves
-        // past all of it.
+        // past all of it. The end mark is no name part: the loop stops there.
+        int position = cursor_;
         do {
             name.Append(ch);
-            ++cursor_;
-            ch = ToUpperCharacter(Current());
-        } while (!AtEndMark() && IsNamePart(ch));
+            ch = ToUpperCharacter(text[++position]);
+        } while (IsNamePart(ch));
+        cursor_ = position;
     } else if (options_.extendedNames && IsDecimalDigit(ch)) {
         // Numeric local labels: "1$" or "12$"; the cursor stops on the "$".
         if (At(cursor_ + 1) == '$') {
@@ -80,26 +82,28 @@ LineText SourceLine::ReadOperand(BlankInOperand blank) {
     const int start = cursor_;
     const bool blankEnds = BlankEndsOperand(blank);
     while (!IsStatementEnd() && !IsComma()) {
-        if (IsQuote(Current())) {
+        const char ch = Current();
+        if (IsQuote(ch)) {
             if (!StepOverQuoted()) {
                 if (options_.singleCharacterQuotes) ReportError(kUnterminatedConstant);
                 break;
             }
-        } else if (IsBlank() && blankEnds) {
+        } else if (IsBlankCharacter(ch) && blankEnds) {
             if (!options_.blanksJoinOperators || !BlanksJoinOperator(start)) break;
             while (IsBlank()) ++cursor_;
         } else {
             ++cursor_;
         }
     }
-    LineText operand(text_.View().substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(cursor_ - start)));
+    const std::size_t length = static_cast<std::size_t>(cursor_ - start);
+    LineText operand(text_.View().substr(static_cast<std::size_t>(start - 1), length));
     // Upper case, except the character right after each quote.
-    for (int position = 1; position <= operand.Length(); ++position) {
-        const char ch = operand.At(position);
-        if (IsQuote(ch)) {
-            ++position;
+    char* const chars = operand.Data();
+    for (std::size_t i = 0; i < length; ++i) {
+        if (IsQuote(chars[i])) {
+            ++i;
         } else {
-            operand.SetAt(position, ToUpperCharacter(ch));
+            chars[i] = ToUpperCharacter(chars[i]);
         }
     }
     return operand;
