@@ -64,8 +64,18 @@ bool ByteReader::Close() {
     return ok;
 }
 
+void LineReader::TakeLf(std::string_view block, std::size_t end) {
+    if (block[end] != '\r') return;
+    if (end + 1 == block.size()) {
+        pendingLf_ = true;
+    } else if (block[end + 1] == '\n') {
+        bytes_.Skip(1);
+    }
+}
+
 bool LineReader::ReadLine(std::string& line, std::size_t keep) {
     line.clear();
+    SkipPendingLf();
     if (bytes_.AtEnd()) return false;
     // The line is taken from the buffer in spans up to its line end.
     for (;;) {
@@ -76,9 +86,38 @@ bool LineReader::ReadLine(std::string& line, std::size_t keep) {
         bytes_.Skip(n);
         if (n == block.size()) continue;
         bytes_.Skip(1);
-        if (block[n] == '\r' && bytes_.Peek() == '\n') bytes_.Next();
+        TakeLf(block, n);
         return true;
     }
+}
+
+bool LineReader::NextLine(std::string_view& line) {
+    SkipPendingLf();
+    if (bytes_.AtEnd()) return false;
+    std::string_view block = bytes_.Buffered();
+    std::size_t n = LineEndIn(block);
+    if (n < block.size()) {
+        line = block.substr(0, n);
+        bytes_.Skip(n + 1);
+        TakeLf(block, n);
+        return true;
+    }
+    // The line runs on past the buffer: gathered block by block.
+    longLine_.assign(block);
+    bytes_.Skip(n);
+    for (;;) {
+        block = bytes_.Buffered();
+        if (block.empty()) break;
+        n = LineEndIn(block);
+        longLine_.append(block.data(), n);
+        bytes_.Skip(n);
+        if (n == block.size()) continue;
+        bytes_.Skip(1);
+        TakeLf(block, n);
+        break;
+    }
+    line = longLine_;
+    return true;
 }
 
 TextWriter::TextWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
