@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -17,6 +18,36 @@
 #include <string_view>
 
 namespace vexa {
+
+// Moves `n` characters, which may overlap their destination. The pieces of a
+// line are a few characters long, and for them this costs less than a call:
+// every short move loads all its characters before it stores one.
+inline void MoveCharacters(char* to, const char* from, std::size_t n) {
+    if (n > 16) {
+        std::memmove(to, from, n);
+    } else if (n >= 8) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+        const char first = from[0];
+        const char middle = from[n / 2];
+        const char last = from[n - 1];
+        to[0] = first;
+        to[n / 2] = middle;
+        to[n - 1] = last;
+    }
+}
 
 class LineText {
 public:
@@ -102,8 +133,8 @@ private:
             SpliceIntoNewBuffer(at, removed, text, size);
             return;
         }
-        if (text.size() != removed) std::memmove(data_ + at + text.size(), data_ + at + removed, size_ - at - removed);
-        if (!text.empty()) std::memcpy(data_ + at, text.data(), text.size());
+        if (text.size() != removed) MoveCharacters(data_ + at + text.size(), data_ + at + removed, size_ - at - removed);
+        MoveCharacters(data_ + at, text.data(), text.size());
         size_ = size;
     }
     bool Overlaps(std::string_view text) const {
