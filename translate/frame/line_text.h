@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -138,8 +137,10 @@ private:
         size_ = size;
     }
     bool Overlaps(std::string_view text) const {
-        const std::less<const char*> before;
-        return !text.empty() && !before(text.data(), data_) && before(text.data(), data_ + capacity_);
+        // One unsigned comparison: a text before the buffer wraps round to
+        // a large distance.
+        const std::uintptr_t distance = reinterpret_cast<std::uintptr_t>(text.data()) - reinterpret_cast<std::uintptr_t>(data_);
+        return distance < capacity_ && !text.empty();
     }
     // The slow ways of Splice, out of line: a text that outgrows the buffer,
     // or one that stands in it.
