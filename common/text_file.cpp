@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "run_failure.h"
 
 namespace vexa {
@@ -14,14 +18,25 @@ namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 // The position of the first CR or LF in a block, or its size when there is
-// none. Eight bytes are tested at a time: XOR with the line-end character
-// turns a matching byte into a zero byte, and in (x - 0x01..) & ~x & 0x80..
-// the lowest set bit is the high bit of the first zero byte of x (higher
-// bits may be set by the borrow, lower ones never).
+// none. Sixteen bytes are compared at a time where the processor has SSE2
+// (every x86-64 does); elsewhere eight, in one 64-bit word: XOR with the
+// line-end character turns a matching byte into a zero byte, and in
+// (x - 0x01..) & ~x & 0x80.. the lowest set bit is the high bit of the first
+// zero byte of x (higher bits may be set by the borrow, lower ones never).
 std::size_t LineEndIn(std::string_view block) {
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (n + 16 <= block.size()) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.data() + n));
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (found != 0) return n + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+        n += 16;
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    std::size_t n = 0;
     if constexpr (std::endian::native == std::endian::little) {
         while (n + 8 <= block.size()) {
             std::uint64_t word;
