@@ -2,6 +2,8 @@
 #include "source_line.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace vexa {
 
@@ -68,6 +70,22 @@ constexpr std::string_view kBinaryOperators = "+-*/%&|^<>=";
 
 bool IsBinaryOperator(char ch) { return ch != '\0' && kBinaryOperators.find(ch) != std::string_view::npos; }
 
+// The characters at which the scan for the end of an operand has more to do
+// than step on: the ends of a statement and an item, quotes, blanks, and the
+// end mark. All lie below 64, so that one shift tests a character.
+constexpr char kOperandScanStops[] = {';', ',', '\'', '"', ' ', '\t', SourceLine::kEndMark};
+constexpr std::uint64_t kOperandScanStopSet = [] {
+    std::uint64_t set = 0;
+    for (const char ch : kOperandScanStops) set |= std::uint64_t{1} << ch;
+    return set;
+}();
+static_assert(std::size(kOperandScanStops) == 7);
+
+bool StopsOperandScan(char ch) {
+    const auto code = static_cast<unsigned char>(ch);
+    return code < 64 && ((kOperandScanStopSet >> code) & 1) != 0;
+}
+
 }  // namespace
 
 bool SourceLine::BlanksJoinOperator(int start) const {
@@ -81,7 +99,13 @@ bool SourceLine::BlanksJoinOperator(int start) const {
 LineText SourceLine::ReadOperand(BlankInOperand blank) {
     const int start = cursor_;
     const bool blankEnds = BlankEndsOperand(blank);
-    while (!IsStatementEnd() && !IsComma()) {
+    const char* const text = text_.Data() - 1;  // text[p]: the character at position p
+    for (;;) {
+        // Most characters of an operand only move the cursor on.
+        int position = cursor_;
+        while (!StopsOperandScan(text[position])) ++position;
+        cursor_ = position;
+        if (IsStatementEnd() || IsComma()) break;
         const char ch = Current();
         if (IsQuote(ch)) {
             if (!StepOverQuoted()) {
