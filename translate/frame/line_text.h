@@ -105,6 +105,19 @@ public:
             Insert(position, text);
         }
     }
+    // Replaces the `removed` characters at index `at` (0-based; both inside
+    // the text) by `text`, which may be a part of this text itself: the
+    // edit under the others, for a caller that has checked its range.
+    void Splice(std::size_t at, std::size_t removed, std::string_view text) {
+        const std::size_t size = size_ - removed + text.size();
+        if (size > capacity_ || Overlaps(text)) {
+            SpliceIntoNewBuffer(at, removed, text, size);
+            return;
+        }
+        if (text.size() != removed) MoveCharacters(data_ + at + text.size(), data_ + at + removed, size_ - at - removed);
+        MoveCharacters(data_ + at, text.data(), text.size());
+        size_ = size;
+    }
     // 1-based position of the first occurrence at or after `from`, 0 if none.
     int Find(std::string_view what, int from = 1) const {
         if (from < 1) from = 1;
@@ -124,18 +137,6 @@ public:
 private:
     static std::size_t Index(int position) { return static_cast<std::size_t>(position - 1); }
 
-    // Replaces the `removed` characters at index `at` (both inside the text)
-    // by `text`, which may be a part of this text itself.
-    void Splice(std::size_t at, std::size_t removed, std::string_view text) {
-        const std::size_t size = size_ - removed + text.size();
-        if (size > capacity_ || Overlaps(text)) {
-            SpliceIntoNewBuffer(at, removed, text, size);
-            return;
-        }
-        if (text.size() != removed) MoveCharacters(data_ + at + text.size(), data_ + at + removed, size_ - at - removed);
-        MoveCharacters(data_ + at, text.data(), text.size());
-        size_ = size;
-    }
     bool Overlaps(std::string_view text) const {
         // One unsigned comparison: a text before the buffer wraps round to
         // a large distance.

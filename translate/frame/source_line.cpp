@@ -173,7 +173,7 @@ void Splice(LineText& text, int position, int count, std::string_view insertion)
     const int endMark = text.Length();
     position = std::clamp(position, 1, endMark);
     count = std::clamp(count, 0, endMark - position);
-    text.Replace(position, count, insertion);
+    text.Splice(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(count), insertion);
 }
 
 int LengthOf(std::string_view text) { return static_cast<int>(text.size()); }

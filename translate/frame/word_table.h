@@ -13,8 +13,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
 
 #include "common/word_order.h"
 
@@ -28,8 +30,18 @@ constexpr std::size_t kIndexedWordLength = 8;
 // length are equal exactly when their numbers are (a word read from a line
 // may hold a NUL character, so the length is compared too).
 constexpr std::uint64_t PackedWord(std::string_view word) {
+    const std::size_t n = word.size();  // at most kIndexedWordLength
+    if (!std::is_constant_evaluated() && std::endian::native == std::endian::little && n >= 4) {
+        // Two loads that overlap: the first four characters, and the last
+        // four moved down to follow them.
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, word.data(), 4);
+        std::memcpy(&tail, word.data() + n - 4, 4);
+        return head | ((std::uint64_t{tail} >> (8 * (8 - n))) << 32);
+    }
     std::uint64_t packed = 0;
-    for (std::size_t i = 0; i < word.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         packed |= std::uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
     }
     return packed;

@@ -14,8 +14,10 @@ struct Row {
 };
 
 // Words that are prefixes of one another, so that a look-up that stops at
-// the first partial match shows.
-constexpr Row table[] = {{"ADD", 1}, {"ADDC", 2}, {"AND", 3}, {"LD", 4}, {"LDD", 5}, {"LDDR", 6}, {"X", 7}};
+// the first partial match shows, and words of every length up to the
+// longest a table may hold.
+constexpr Row table[] = {{"ADD", 1},  {"ADDC", 2}, {"AND", 3},     {"INCLUDES", 4}, {"LD", 5},
+                         {"LDD", 6},  {"LDDR", 7}, {"MACLIST", 8}, {"OUTIM", 9},    {"OUTIMR", 10}, {"X", 11}};
 static_assert(SortedBy<&Row::word>(table));
 constexpr std::string_view words[] = {"A", "AF", "HL", "SP"};
 static_assert(Sorted(words));
