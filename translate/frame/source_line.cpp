@@ -25,15 +25,15 @@ bool SourceLine::IsNameStart(char upper) const {
 ScannedName SourceLine::ReadName() {
     ScannedName name;
     name.start = cursor_;
-    const char* const text = text_.Data() - 1;  // text[p]: the character at position p
-    char ch = ToUpperCharacter(text[cursor_]);
+    const char* const text = text_.Data();  // text[p - 1]: the character at position p
+    char ch = ToUpperCharacter(text[cursor_ - 1]);
     if (!AtEndMark() && IsNameStart(ch)) {
         // A name longer than the name capacity is cut, but the cursor moves
         // past all of it. The end mark is no name part: the loop stops there.
         int position = cursor_;
         do {
             name.Append(ch);
-            ch = ToUpperCharacter(text[++position]);
+            ch = ToUpperCharacter(text[position++]);
         } while (IsNamePart(ch));
         cursor_ = position;
     } else if (options_.extendedNames && IsDecimalDigit(ch)) {
@@ -99,11 +99,11 @@ bool SourceLine::BlanksJoinOperator(int start) const {
 LineText SourceLine::ReadOperand(BlankInOperand blank) {
     const int start = cursor_;
     const bool blankEnds = BlankEndsOperand(blank);
-    const char* const text = text_.Data() - 1;  // text[p]: the character at position p
+    const char* const text = text_.Data();  // text[p - 1]: the character at position p
     for (;;) {
         // Most characters of an operand only move the cursor on.
         int position = cursor_;
-        while (!StopsOperandScan(text[position])) ++position;
+        while (!StopsOperandScan(text[position - 1])) ++position;
         cursor_ = position;
         if (IsStatementEnd() || IsComma()) break;
         const char ch = Current();
