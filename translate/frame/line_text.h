@@ -118,6 +118,16 @@ public:
         MoveCharacters(data_ + at, text.data(), text.size());
         size_ = size;
     }
+    // Makes the text `size` characters long, whatever they are, for the
+    // caller to write them all at the returned address.
+    char* Overwrite(std::size_t size) {
+        if (size > capacity_) {
+            size_ = 0;
+            Grow(size);
+        }
+        size_ = size;
+        return data_;
+    }
     // 1-based position of the first occurrence at or after `from`, 0 if none.
     int Find(std::string_view what, int from = 1) const {
         if (from < 1) from = 1;

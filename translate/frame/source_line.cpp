@@ -119,15 +119,17 @@ LineText SourceLine::ReadOperand(BlankInOperand blank) {
             ++cursor_;
         }
     }
+    // The operand upper case, except the character right after each quote.
     const std::size_t length = static_cast<std::size_t>(cursor_ - start);
-    LineText operand(text_.View().substr(static_cast<std::size_t>(start - 1), length));
-    // Upper case, except the character right after each quote.
-    char* const chars = operand.Data();
+    const char* const from = text + (start - 1);
+    LineText operand;
+    char* const to = operand.Overwrite(length);
     for (std::size_t i = 0; i < length; ++i) {
-        if (IsQuote(chars[i])) {
-            ++i;
+        if (IsQuote(from[i])) {
+            to[i] = from[i];
+            if (++i < length) to[i] = from[i];
         } else {
-            chars[i] = ToUpperCharacter(chars[i]);
+            to[i] = ToUpperCharacter(from[i]);
         }
     }
     return operand;
