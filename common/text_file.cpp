@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "run_failure.h"
 
 namespace vexa {
@@ -14,14 +18,25 @@ namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 // The position of the first CR or LF in a block, or its size when there is
-// none. Eight bytes are tested at a time: XOR with the line-end character
-// turns a matching byte into a zero byte, and in (x - 0x01..) & ~x & 0x80..
-// the lowest set bit is the high bit of the first zero byte of x (higher
-// bits may be set by the borrow, lower ones never).
+// none. Sixteen bytes are compared at a time where the processor has SSE2
+// (every x86-64 does); elsewhere eight, in one 64-bit word: XOR with the
+// line-end character turns a matching byte into a zero byte, and in
+// (x - 0x01..) & ~x & 0x80.. the lowest set bit is the high bit of the first
+// zero byte of x (higher bits may be set by the borrow, lower ones never).
 std::size_t LineEndIn(std::string_view block) {
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (n + 16 <= block.size()) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.data() + n));
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (found != 0) return n + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+        n += 16;
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    std::size_t n = 0;
     if constexpr (std::endian::native == std::endian::little) {
         while (n + 8 <= block.size()) {
             std::uint64_t word;
@@ -64,8 +79,18 @@ bool ByteReader::Close() {
     return ok;
 }
 
+void LineReader::TakeLf(std::string_view block, std::size_t end) {
+    if (block[end] != '\r') return;
+    if (end + 1 == block.size()) {
+        pendingLf_ = true;
+    } else if (block[end + 1] == '\n') {
+        bytes_.Skip(1);
+    }
+}
+
 bool LineReader::ReadLine(std::string& line, std::size_t keep) {
     line.clear();
+    SkipPendingLf();
     if (bytes_.AtEnd()) return false;
     // The line is taken from the buffer in spans up to its line end.
     for (;;) {
@@ -76,9 +101,38 @@ bool LineReader::ReadLine(std::string& line, std::size_t keep) {
         bytes_.Skip(n);
         if (n == block.size()) continue;
         bytes_.Skip(1);
-        if (block[n] == '\r' && bytes_.Peek() == '\n') bytes_.Next();
+        TakeLf(block, n);
         return true;
     }
+}
+
+bool LineReader::NextLine(std::string_view& line) {
+    SkipPendingLf();
+    if (bytes_.AtEnd()) return false;
+    std::string_view block = bytes_.Buffered();
+    std::size_t n = LineEndIn(block);
+    if (n < block.size()) {
+        line = block.substr(0, n);
+        bytes_.Skip(n + 1);
+        TakeLf(block, n);
+        return true;
+    }
+    // The line runs on past the buffer: gathered block by block.
+    longLine_.assign(block);
+    bytes_.Skip(n);
+    for (;;) {
+        block = bytes_.Buffered();
+        if (block.empty()) break;
+        n = LineEndIn(block);
+        longLine_.append(block.data(), n);
+        bytes_.Skip(n);
+        if (n == block.size()) continue;
+        bytes_.Skip(1);
+        TakeLf(block, n);
+        break;
+    }
+    line = longLine_;
+    return true;
 }
 
 TextWriter::TextWriter(std::unique_ptr<OutputFile> file)

@@ -51,14 +51,34 @@ class LineReader {
 public:
     explicit LineReader(std::unique_ptr<InputFile> file) : bytes_(std::move(file)) {}
 
-    bool AtEnd() { return bytes_.AtEnd(); }
+    bool AtEnd() {
+        SkipPendingLf();
+        return bytes_.AtEnd();
+    }
     // Reads the next line without its line end, keeping at most `keep`
     // characters of it (the rest of the line is skipped). False at the end.
     bool ReadLine(std::string& line, std::size_t keep = static_cast<std::size_t>(-1));
+    // Reads the next line without its line end, whole, as a view that stays
+    // valid until the next read: into the read buffer when the line lies in
+    // it, which is the rule, and so without a copy. False at the end.
+    bool NextLine(std::string_view& line);
     bool Close() { return bytes_.Close(); }
 
 private:
+    // A CR that ended the read buffer may be the first half of a CR LF:
+    // its LF is skipped when the next line is read, so that the buffer
+    // that holds the line just returned is not refilled by a look ahead.
+    void SkipPendingLf() {
+        if (!pendingLf_) return;
+        pendingLf_ = false;
+        if (bytes_.Peek() == '\n') bytes_.Skip(1);
+    }
+    // After the CR or LF at the end of `block`, which the reader has taken.
+    void TakeLf(std::string_view block, std::size_t end);
+
     ByteReader bytes_;
+    std::string longLine_;  // a line that runs on past the read buffer
+    bool pendingLf_ = false;
 };
 
 // Copies a short text (the pieces of an output line) without a call; longer

@@ -19,14 +19,33 @@ std::vector<std::string> Lines(MemoryFileSystem& fs, const std::string& contents
     return lines;
 }
 
+// The lines as NextLine gives them, each copied before the next read.
+std::vector<std::string> WholeLines(MemoryFileSystem& fs, const std::string& contents) {
+    fs.AddFile("IN", contents);
+    LineReader reader(fs.OpenRead("IN"));
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.NextLine(line)) lines.emplace_back(line);
+    return lines;
+}
+
 TEST(LineReader, TakesLfCrLfAndLoneCrAsLineEnds) {
-    MemoryFileSystem fs;
     using V = std::vector<std::string>;
-    EXPECT_EQ(Lines(fs, ""), V{});
-    EXPECT_EQ(Lines(fs, "\n"), V{""});
-    EXPECT_EQ(Lines(fs, "a\nb\r\nc\rd"), (V{"a", "b", "c", "d"}));
-    EXPECT_EQ(Lines(fs, "a\r\r\nb\n\n"), (V{"a", "", "b", ""}));
-    EXPECT_EQ(Lines(fs, std::string("x\0y\n", 4)), V{std::string("x\0y", 3)});
+    const struct {
+        std::string contents;
+        V lines;
+    } cases[] = {
+        {"", V{}},
+        {"\n", V{""}},
+        {"a\nb\r\nc\rd", V{"a", "b", "c", "d"}},
+        {"a\r\r\nb\n\n", V{"a", "", "b", ""}},
+        {std::string("x\0y\n", 4), V{std::string("x\0y", 3)}},
+    };
+    for (const auto& c : cases) {
+        MemoryFileSystem fs;
+        EXPECT_EQ(Lines(fs, c.contents), c.lines) << c.contents;
+        EXPECT_EQ(WholeLines(fs, c.contents), c.lines) << c.contents;
+    }
 }
 
 TEST(LineReader, KeepsTheFirstCharactersOfALongLine) {
@@ -47,10 +66,16 @@ TEST(LineReader, LineEndsAcrossTheReadBlocks) {
         MemoryFileSystem fs;
         const std::string first(head, 'a');
         EXPECT_EQ(Lines(fs, first + "\r\nb\rc", kBlock + 10), (V{first, "b", "c"})) << head;
+        EXPECT_EQ(WholeLines(fs, first + "\r\nb\rc"), (V{first, "b", "c"})) << head;
+        // A CR that ends the file right at the end of a block.
+        EXPECT_EQ(WholeLines(fs, first + "\r"), (V{first})) << head;
     }
     MemoryFileSystem fs;
     const std::string lines = std::string(kBlock - 3, 'x') + "\n" + std::string(kBlock, 'y') + "\r";
     EXPECT_EQ(Lines(fs, lines, 5), (V{"xxxxx", "yyyyy"}));
+    const std::string third(3 * kBlock, 'z');
+    EXPECT_EQ(WholeLines(fs, lines + third + "\r\n\n"),
+              (V{std::string(kBlock - 3, 'x'), std::string(kBlock, 'y'), third, ""}));
 }
 
 TEST(TextWriter, EndsLinesWithCrLf) {

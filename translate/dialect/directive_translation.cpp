@@ -51,7 +51,7 @@ void TranslateDirective(TranslationContext& context, DialectState& state) {
     SourceLine& line = context.line;
     const ScannedName word = line.ReadName();
     line.SkipBlanks();
-    const DirectiveRow* row = FindWord<&DirectiveRow::loadWord>(directiveTable, word.View());
+    const DirectiveRow* row = FindWord<&DirectiveRow::loadWord, directiveTable>(word.View());
     if (row == nullptr) {
         // Not a directive that changes: copied with its operands.
         line.SkipToStatementEnd();

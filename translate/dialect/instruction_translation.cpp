@@ -154,7 +154,7 @@ void TranslateInstruction(SourceLine& line, const ScannedName& word) {
         line.RewriteOperand(ConvertExpression);
         return;
     }
-    const MnemonicRow* row = FindWord<&MnemonicRow::loadWord>(mnemonicTable, word.View());
+    const MnemonicRow* row = FindWord<&MnemonicRow::loadWord, mnemonicTable>(word.View());
     if (row == nullptr) return;
     if (!row->moveWord.empty()) line.ReplaceAt(word.start, static_cast<int>(row->loadWord.size()), row->moveWord);
     ApplyOperandRule(row->rule, line);

@@ -23,22 +23,14 @@ bool IsNameCharacter(char ch) {
 // The character at p, or 0 beyond the end: never a digit or a quote.
 char CharacterAt(const LineText& text, int p) { return p <= text.Length() ? text.At(p) : '\0'; }
 
+// Whether the rule that begins with the character at p matches there.
 bool Matches(const ExpressionRule& rule, const LineText& text, int p) {
-    const char c = text.At(p);
-    switch (rule.match) {
-        case ExpressionMatch::DigitRun:
-            return IsDecimalDigit(c);
-        case ExpressionMatch::BaseMark:
-            return rule.characters.find(c) != std::string_view::npos && CharacterAt(text, p + 1) == kQuote;
-        case ExpressionMatch::CharacterConstant:
-        case ExpressionMatch::Symbol:
-            return c == rule.characters.front();
-    }
-    return false;
+    return rule.match != ExpressionMatch::BaseMark || CharacterAt(text, p + 1) == kQuote;
 }
 
-// Applies a rule that matched at p; returns where the scan resumes.
-int Apply(const ExpressionRule& rule, LineText& text, int p) {
+// Applies a rule that matched at p, in an expression that begins at
+// `start`; returns where the scan resumes.
+int Apply(const ExpressionRule& rule, LineText& text, int start, int p) {
     const int length = static_cast<int>(rule.moveForm.size());
     switch (rule.match) {
         case ExpressionMatch::DigitRun: {
@@ -54,7 +46,7 @@ int Apply(const ExpressionRule& rule, LineText& text, int p) {
             }
             // A numeric local label gets its letter; digits that continue a
             // name (LOOP1$) belong to that name and stay as they are.
-            if (next == '$' && (p == 1 || !IsNameCharacter(text.At(p - 1)))) {
+            if (next == '$' && (p == start || !IsNameCharacter(text.At(p - 1)))) {
                 text.Insert(p, "A");
                 return after + 1;
             }
@@ -81,49 +73,50 @@ int Apply(const ExpressionRule& rule, LineText& text, int p) {
     return p + 1;
 }
 
-}  // namespace
-
-void ConvertExpression(LineText& text) {
+// The expression from position `start` to the end of the text; what stands
+// before it is not looked at.
+void ConvertExpressionFrom(LineText& text, int start) {
     // One scan from left to right over the text as it grows; inserted text is
     // never examined again.
-    int p = 1;
+    int p = start;
     while (p <= text.Length()) {
-        const auto rule = std::find_if(std::begin(expressionRules), std::end(expressionRules),
-                                       [&](const ExpressionRule& r) { return Matches(r, text, p); });
-        p = rule == std::end(expressionRules) ? p + 1 : Apply(*rule, text, p);
+        const std::uint8_t rule = expressionRuleByCharacter[static_cast<unsigned char>(text.Data()[p - 1])];
+        p = rule != kNoExpressionRule && Matches(expressionRules[rule], text, p) ? Apply(expressionRules[rule], text, start, p)
+                                                                                  : p + 1;
     }
 }
+
+}  // namespace
+
+void ConvertExpression(LineText& text) { ConvertExpressionFrom(text, 1); }
 
 void ConvertOperand(LineText& text) {
     if (text.Empty()) return;
     if (IsPlainRegister(text.View())) return;
     if (text.Length() >= 4) {
+        // The rest of the operand is converted where it stands.
         const std::string_view head = text.View().substr(0, 4);
-        for (const RegisterFormRow& row : registerForms) {
-            if (head != row.loadForm) continue;
-            LineText rest(text.View().substr(4));
-            text.Assign(row.moveForm);
-            if (row.keepsDisplacement) {
-                ConvertExpression(rest);
-                text.Append(rest.View());
+        if (const RegisterFormRow* row = FindWord<&RegisterFormRow::loadForm, registerForms>(head)) {
+            text.Replace(1, 4, row->moveForm);
+            const int rest = static_cast<int>(row->moveForm.size()) + 1;
+            if (row->keepsDisplacement) {
+                ConvertExpressionFrom(text, rest);
+            } else {
+                text.Truncate(rest - 1);
             }
             return;
         }
     }
     const char first = text.At(1);
     if (text.Length() >= 2 && (first == '#' || first == '$')) {
-        LineText rest(text.View().substr(1));
-        ConvertExpression(rest);
-        text.Clear();
-        text.Append(first);
-        text.Append(rest.View());
+        ConvertExpressionFrom(text, 2);
         return;
     }
     ConvertExpression(text);
 }
 
 void ConvertCondition(LineText& text) {
-    if (const WordRow* row = FindWord<&WordRow::loadWord>(conditionTable, text.View())) text.Assign(row->moveWord);
+    if (const WordRow* row = FindWord<&WordRow::loadWord, conditionTable>(text.View())) text.Assign(row->moveWord);
 }
 
 }  // namespace vexa::dialect

@@ -1,6 +1,9 @@
 // The vocabulary of operand conversion: one row per line.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 
@@ -37,6 +40,47 @@ constexpr ExpressionRule expressionRules[] = {
     {ExpressionMatch::Symbol, ".", "APC"},            // 10  location counter (after the digit run)
 };
 static_assert(std::size(expressionRules) == 10);
+
+// The characters at which a rule's match may begin.
+constexpr bool RuleBeginsWith(const ExpressionRule& rule, char ch) {
+    switch (rule.match) {
+        case ExpressionMatch::DigitRun:
+            return ch >= '0' && ch <= '9';
+        case ExpressionMatch::BaseMark:
+            return rule.characters.find(ch) != std::string_view::npos;
+        case ExpressionMatch::CharacterConstant:
+        case ExpressionMatch::Symbol:
+            return ch == rule.characters.front();
+    }
+    return false;
+}
+
+// The scan looks at every character of an expression, so it finds the one
+// rule that may match there in this table rather than trying the rules in
+// turn: for every character the index of that rule, or kNoExpressionRule.
+constexpr std::uint8_t kNoExpressionRule = 0xFF;
+constexpr std::array<std::uint8_t, 256> expressionRuleByCharacter = [] {
+    std::array<std::uint8_t, 256> rules{};
+    rules.fill(kNoExpressionRule);
+    for (std::size_t rule = 0; rule < std::size(expressionRules); ++rule) {
+        for (int ch = 0; ch < 256; ++ch) {
+            if (RuleBeginsWith(expressionRules[rule], static_cast<char>(ch))) rules[static_cast<std::size_t>(ch)] = static_cast<std::uint8_t>(rule);
+        }
+    }
+    return rules;
+}();
+
+// No character begins two rules, so the one rule of a character is also the
+// first that matches there.
+constexpr bool EachCharacterBeginsOneRuleAtMost() {
+    for (int ch = 0; ch < 256; ++ch) {
+        int rules = 0;
+        for (const ExpressionRule& rule : expressionRules) rules += RuleBeginsWith(rule, static_cast<char>(ch)) ? 1 : 0;
+        if (rules > 1) return false;
+    }
+    return true;
+}
+static_assert(EachCharacterBeginsOneRuleAtMost());
 
 // The four characters that open a register form, and what they become.
 struct RegisterFormRow {

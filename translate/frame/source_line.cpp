@@ -2,6 +2,8 @@
 #include "source_line.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace vexa {
 
@@ -23,15 +25,17 @@ bool SourceLine::IsNameStart(char upper) const {
 ScannedName SourceLine::ReadName() {
     ScannedName name;
     name.start = cursor_;
-    char ch = ToUpperCharacter(Current());
+    const char* const text = text_.Data();  // text[p - 1]: the character at position p
+    char ch = ToUpperCharacter(text[cursor_ - 1]);
     if (!AtEndMark() && IsNameStart(ch)) {
         // A name longer than the name capacity is cut, but the cursor moves
-        // past all of it.
+        // past all of it. The end mark is no name part: the loop stops there.
+        int position = cursor_;
         do {
             name.Append(ch);
-            ++cursor_;
-            ch = ToUpperCharacter(Current());
-        } while (!AtEndMark() && IsNamePart(ch));
+            ch = ToUpperCharacter(text[position++]);
+        } while (IsNamePart(ch));
+        cursor_ = position;
     } else if (options_.extendedNames && IsDecimalDigit(ch)) {
         // Numeric local labels: "1$" or "12$"; the cursor stops on the "$".
         if (At(cursor_ + 1) == '$') {
@@ -66,6 +70,22 @@ constexpr std::string_view kBinaryOperators = "+-*/%&|^<>=";
 
 bool IsBinaryOperator(char ch) { return ch != '\0' && kBinaryOperators.find(ch) != std::string_view::npos; }
 
+// The characters at which the scan for the end of an operand has more to do
+// than step on: the ends of a statement and an item, quotes, blanks, and the
+// end mark. All lie below 64, so that one shift tests a character.
+constexpr char kOperandScanStops[] = {';', ',', '\'', '"', ' ', '\t', SourceLine::kEndMark};
+constexpr std::uint64_t kOperandScanStopSet = [] {
+    std::uint64_t set = 0;
+    for (const char ch : kOperandScanStops) set |= std::uint64_t{1} << ch;
+    return set;
+}();
+static_assert(std::size(kOperandScanStops) == 7);
+
+bool StopsOperandScan(char ch) {
+    const auto code = static_cast<unsigned char>(ch);
+    return code < 64 && ((kOperandScanStopSet >> code) & 1) != 0;
+}
+
 }  // namespace
 
 bool SourceLine::BlanksJoinOperator(int start) const {
@@ -79,27 +99,37 @@ bool SourceLine::BlanksJoinOperator(int start) const {
 LineText SourceLine::ReadOperand(BlankInOperand blank) {
     const int start = cursor_;
     const bool blankEnds = BlankEndsOperand(blank);
-    while (!IsStatementEnd() && !IsComma()) {
-        if (IsQuote(Current())) {
+    const char* const text = text_.Data();  // text[p - 1]: the character at position p
+    for (;;) {
+        // Most characters of an operand only move the cursor on.
+        int position = cursor_;
+        while (!StopsOperandScan(text[position - 1])) ++position;
+        cursor_ = position;
+        if (IsStatementEnd() || IsComma()) break;
+        const char ch = Current();
+        if (IsQuote(ch)) {
             if (!StepOverQuoted()) {
                 if (options_.singleCharacterQuotes) ReportError(kUnterminatedConstant);
                 break;
             }
-        } else if (IsBlank() && blankEnds) {
+        } else if (IsBlankCharacter(ch) && blankEnds) {
             if (!options_.blanksJoinOperators || !BlanksJoinOperator(start)) break;
             while (IsBlank()) ++cursor_;
         } else {
             ++cursor_;
         }
     }
-    LineText operand(text_.View().substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(cursor_ - start)));
-    // Upper case, except the character right after each quote.
-    for (int position = 1; position <= operand.Length(); ++position) {
-        const char ch = operand.At(position);
-        if (IsQuote(ch)) {
-            ++position;
+    // The operand upper case, except the character right after each quote.
+    const std::size_t length = static_cast<std::size_t>(cursor_ - start);
+    const char* const from = text + (start - 1);
+    LineText operand;
+    char* const to = operand.Overwrite(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        if (IsQuote(from[i])) {
+            to[i] = from[i];
+            if (++i < length) to[i] = from[i];
         } else {
-            operand.SetAt(position, ToUpperCharacter(ch));
+            to[i] = ToUpperCharacter(from[i]);
         }
     }
     return operand;
@@ -145,7 +175,7 @@ void Splice(LineText& text, int position, int count, std::string_view insertion)
     const int endMark = text.Length();
     position = std::clamp(position, 1, endMark);
     count = std::clamp(count, 0, endMark - position);
-    text.Replace(position, count, insertion);
+    text.Splice(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(count), insertion);
 }
 
 int LengthOf(std::string_view text) { return static_cast<int>(text.size()); }

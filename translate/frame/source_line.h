@@ -100,7 +100,8 @@ public:
     void Advance(int count = 1) { SetCursor(cursor_ + count); }
     // The character at a position; the end mark at or beyond it.
     char At(int position) const { return position >= text_.Length() ? kEndMark : text_.At(position); }
-    char Current() const { return text_.At(cursor_); }
+    // The cursor never leaves 1..EndMarkPosition(), so no check is needed.
+    char Current() const { return text_.Data()[cursor_ - 1]; }
     bool AtEndMark() const { return cursor_ >= text_.Length(); }
 
     // ---- scanner operations ----

@@ -164,9 +164,9 @@ void TranslateLines(TranslationContext& context, LineTranslator& translator) {
     Console& console = context.log.console;
     translator.HeaderStep(context);
 
-    std::string raw;
+    std::string_view raw;
     std::string marker;
-    while (run.input->ReadLine(raw)) {
+    while (run.input->NextLine(raw)) {
         if (run.echoInput) console.WriteLine(raw);
         line.Load(raw);
         ++run.sourceLines;

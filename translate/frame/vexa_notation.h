@@ -40,7 +40,7 @@ inline constexpr std::string_view plainRegisterNames[] = {
 static_assert(std::size(plainRegisterNames) == 16);
 static_assert(Sorted(plainRegisterNames));
 
-constexpr bool IsPlainRegister(std::string_view operand) { return HoldsWord(plainRegisterNames, operand); }
+constexpr bool IsPlainRegister(std::string_view operand) { return HoldsWord<plainRegisterNames>(operand); }
 
 // What becomes of a string that is already delimited by double quotes.
 enum class DoubleQuotedString { Translated, LeftAsWritten };

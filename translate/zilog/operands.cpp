@@ -186,28 +186,6 @@ int ConvertRadixLetter(LineText& text, int position) {
     return position + 1;
 }
 
-// The characters between the first `skipFront` and the last `skipBack`.
-std::string_view Inner(const LineText& text, int skipFront, int skipBack) {
-    const int length = std::max(text.Length() - skipFront - skipBack, 0);
-    return text.View().substr(static_cast<std::size_t>(std::min(skipFront, text.Length())), static_cast<std::size_t>(length));
-}
-
-bool IsParenthesised(const LineText& text) {
-    return text.Length() >= 3 && text.At(1) == '(' && text.At(text.Length()) == ')';
-}
-
-// text = prefix followed by the expression `inner` converted, where `inner`
-// starts after the first `innerOffset` characters of the text; returns the
-// position of a fault in the text as given, 0 for none.
-int SetConverted(LineText& text, std::string_view prefix, int innerOffset, std::string_view inner,
-                  Notation notation) {
-    LineText expression(inner);
-    const int fault = ConvertExpression(expression, notation);
-    text.Assign(prefix);
-    text.Append(expression.View());
-    return fault == 0 ? 0 : fault + innerOffset;
-}
-
 // Past the name that starts at `position`.
 int NameEnd(const LineText& text, int position) {
     while (IsNamePart(text.At(position))) ++position;
@@ -247,8 +225,10 @@ constexpr PrefixNumberRow prefixNumberTable[] = {
 static_assert(std::size(prefixNumberTable) == 4);
 
 // Whether the character before `position` ends a term, so that what stands
-// at `position` continues it or is a binary operator.
-bool AfterTerm(const LineText& text, int position) {
+// at `position` continues it or is a binary operator; at `start`, where the
+// expression begins, nothing stands before it.
+bool AfterTerm(const LineText& text, int start, int position) {
+    if (position <= start) return false;
     const char before = text.At(position - 1);
     return IsNamePart(before) || before == ')' || before == '"' || before == kQuote;
 }
@@ -256,10 +236,10 @@ bool AfterTerm(const LineText& text, int position) {
 // Past the digits of a prefixed number at `position`, or 0 when no prefixed
 // number stands there. "0B" digits followed by a hexadecimal digit or "H"
 // are a hexadecimal number of the suffix form instead.
-int PrefixedNumberEnd(const LineText& text, int position, const PrefixNumberRow& row) {
+int PrefixedNumberEnd(const LineText& text, int start, int position, const PrefixNumberRow& row) {
     const int digits = position + LengthOf(row.prefix);
     if (text.View().substr(static_cast<std::size_t>(position - 1), row.prefix.size()) != row.prefix) return 0;
-    if (!row.isDigit(text.At(digits)) || AfterTerm(text, position)) return 0;
+    if (!row.isDigit(text.At(digits)) || AfterTerm(text, start, position)) return 0;
     int end = digits;
     while (row.isDigit(text.At(end))) ++end;
     if (row.prefix == "0B" && (IsHexadecimal(text.At(end)) || text.At(end) == 'H')) return 0;
@@ -269,10 +249,10 @@ int PrefixedNumberEnd(const LineText& text, int position, const PrefixNumberRow&
 // One form of the extended notation at `position`: returns where the scan
 // goes on, or 0 when none stands there and the Zilog rules apply.
 template <typename NoteFault>
-int ConvertExtendedForm(LineText& text, int position, const NoteFault& noteFault) {
+int ConvertExtendedForm(LineText& text, int start, int position, const NoteFault& noteFault) {
     const char ch = text.At(position);
     for (const PrefixNumberRow& row : prefixNumberTable) {
-        const int end = PrefixedNumberEnd(text, position, row);
+        const int end = PrefixedNumberEnd(text, start, position, row);
         if (end == 0) continue;
         Replace(text, position, LengthOf(row.prefix), row.vexa);
         const int next = end + LengthOf(row.vexa) - LengthOf(row.prefix);
@@ -287,7 +267,7 @@ int ConvertExtendedForm(LineText& text, int position, const NoteFault& noteFault
     }
     const char next = text.At(position + 1);
     if (const NameMarkRow* mark = FindNameMark(ch);
-        mark != nullptr && !AfterTerm(text, position) && (IsLetter(next) || next == '_')) {
+        mark != nullptr && !AfterTerm(text, start, position) && (IsLetter(next) || next == '_')) {
         const bool dottedWord = ch == '.' && std::any_of(std::begin(dottedWordTable), std::end(dottedWordTable),
                                                          [&](const WordRow& row) {
                                                              return text.View().substr(static_cast<std::size_t>(position - 1), kDottedWordLength) == row.zilog;
@@ -309,16 +289,10 @@ int ConvertExtendedForm(LineText& text, int position, const NoteFault& noteFault
     return 0;
 }
 
-}  // namespace
-
-const NameMarkRow* FindNameMark(char mark) {
-    for (const NameMarkRow& row : nameMarkTable) {
-        if (row.mark == mark) return &row;
-    }
-    return nullptr;
-}
-
-int ConvertExpression(LineText& text, Notation notation) {
+// The expression from position `start` to the end of the text, converted
+// where it stands; what stands before `start` is not looked at. A fault is
+// returned as its position in the text as given.
+int ConvertExpressionFrom(LineText& text, int start, Notation notation) {
     const int originalLength = text.Length();
     int fault = 0;
     // Every edit lies in front of the scan, so the characters from the scan
@@ -326,11 +300,11 @@ int ConvertExpression(LineText& text, Notation notation) {
     const auto noteFault = [&](int position) {
         if (fault == 0) fault = position - (text.Length() - originalLength);
     };
-    int position = 1;
+    int position = start;
     while (position <= text.Length()) {
         const char ch = text.At(position);
         if (notation == Notation::Extended) {
-            const int next = ConvertExtendedForm(text, position, noteFault);
+            const int next = ConvertExtendedForm(text, start, position, noteFault);
             if (next > 0) {
                 position = next;
                 continue;
@@ -391,6 +365,31 @@ int ConvertExpression(LineText& text, Notation notation) {
     return fault;
 }
 
+bool IsParenthesised(const LineText& text) {
+    return text.Length() >= 3 && text.At(1) == '(' && text.At(text.Length()) == ')';
+}
+
+// The text without its first `skipFront` and last `skipBack` characters,
+// converted as an expression, behind `prefix`; returns the position of a
+// fault in the text as given, 0 for none.
+int SetConverted(LineText& text, std::string_view prefix, int skipFront, int skipBack, Notation notation) {
+    text.Truncate(text.Length() - skipBack);
+    text.Replace(1, skipFront, prefix);
+    const int fault = ConvertExpressionFrom(text, LengthOf(prefix) + 1, notation);
+    return fault == 0 ? 0 : fault - LengthOf(prefix) + skipFront;
+}
+
+}  // namespace
+
+const NameMarkRow* FindNameMark(char mark) {
+    for (const NameMarkRow& row : nameMarkTable) {
+        if (row.mark == mark) return &row;
+    }
+    return nullptr;
+}
+
+int ConvertExpression(LineText& text, Notation notation) { return ConvertExpressionFrom(text, 1, notation); }
+
 int ConvertOperand(LineText& text, Notation notation) {
     if (text.Empty()) return 0;
     if (IsPlainRegister(text.View())) return 0;
@@ -401,10 +400,10 @@ int ConvertOperand(LineText& text, Notation notation) {
         }
     }
     const std::string_view view = text.View();
-    if (view.size() >= 4 && view.substr(0, 3) == "(IX"sv) return SetConverted(text, "{IX}", 3, Inner(text, 3, 1), notation);
-    if (view.size() >= 4 && view.substr(0, 3) == "(IY"sv) return SetConverted(text, "{IY}", 3, Inner(text, 3, 1), notation);
-    if (IsParenthesised(text)) return SetConverted(text, "", 1, Inner(text, 1, 1), notation);
-    return SetConverted(text, "#", 0, view, notation);
+    if (view.size() >= 4 && view.substr(0, 3) == "(IX"sv) return SetConverted(text, "{IX}", 3, 1, notation);
+    if (view.size() >= 4 && view.substr(0, 3) == "(IY"sv) return SetConverted(text, "{IY}", 3, 1, notation);
+    if (IsParenthesised(text)) return SetConverted(text, "", 1, 1, notation);
+    return SetConverted(text, "#", 0, 0, notation);
 }
 
 int ConvertPort(LineText& text, Notation notation) {
@@ -413,12 +412,12 @@ int ConvertPort(LineText& text, Notation notation) {
         text.Assign("${C}");
         return 0;
     }
-    if (IsParenthesised(text)) return SetConverted(text, "$", 1, Inner(text, 1, 1), notation);
+    if (IsParenthesised(text)) return SetConverted(text, "$", 1, 1, notation);
     return ConvertExpression(text, notation);
 }
 
 void ConvertCondition(LineText& text) {
-    if (const WordRow* row = FindWord<&WordRow::zilog>(conditionTable, text.View())) text.Assign(row->vexa);
+    if (const WordRow* row = FindWord<&WordRow::zilog, conditionTable>(text.View())) text.Assign(row->vexa);
 }
 
 }  // namespace vexa::zilog

@@ -176,11 +176,11 @@ static_assert(Sorted(columnOneDirectiveTable));
 // The row of a word, or nothing; the extended notation's rows come first.
 constexpr const StatementRow* FindStatement(std::string_view word, bool extended = false) {
     if (extended) {
-        if (const StatementRow* row = FindWord<&StatementRow::zilog>(extendedStatementTable, word)) return row;
+        if (const StatementRow* row = FindWord<&StatementRow::zilog, extendedStatementTable>(word)) return row;
     }
-    return FindWord<&StatementRow::zilog>(statementTable, word);
+    return FindWord<&StatementRow::zilog, statementTable>(word);
 }
 
-constexpr bool IsColumnOneDirective(std::string_view word) { return HoldsWord(columnOneDirectiveTable, word); }
+constexpr bool IsColumnOneDirective(std::string_view word) { return HoldsWord<columnOneDirectiveTable>(word); }
 
 }  // namespace vexa::zilog

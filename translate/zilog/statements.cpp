@@ -125,7 +125,7 @@ void TranslateJumpOrCall(SourceLine& line, Notation notation, std::string_view p
     line.SkipSeparator();
     int targetStart = line.Cursor();
     Text target = line.ReadOperand();
-    Text condition;
+    Text result;  // the condition after a comma, a tab, the prefix, the target
     const int afterFirst = line.Cursor();
     line.SkipBlanks();
     if (line.IsStatementEnd()) {
@@ -133,19 +133,18 @@ void TranslateJumpOrCall(SourceLine& line, Notation notation, std::string_view p
     } else {
         // The first operand was the condition; a blank separates like a comma.
         line.SkipSeparator();
-        Text code = target;
-        ConvertCondition(code);
-        condition.Append(',');
-        condition.Append(code.View());
+        ConvertCondition(target);
+        result.Append(',');
+        result.Append(target.View());
         targetStart = line.Cursor();
         target = line.ReadOperand();
     }
     MarkUnfaithful(line, targetStart, ConvertOperand(target, notation));
-    if (target.At(1) == '#') target.Delete(1, 1);
-    Text result = condition;
+    std::string_view converted = target.View();
+    if (converted.starts_with('#')) converted.remove_prefix(1);
     result.Append('\t');
     result.Append(prefix);
-    result.Append(target.View());
+    result.Append(converted);
     line.ReplaceSpan(wordEnd, result.View());
 }
 

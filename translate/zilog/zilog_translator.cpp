@@ -2,6 +2,9 @@
 // lines; the statement goes on to TranslateStatement.
 #include "zilog_translator.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "operand_reading.h"
 #include "operands.h"
 #include "statement_table.h"
@@ -33,14 +36,25 @@ const WordRow* FindDefinition(std::string_view word) {
     return nullptr;
 }
 
-// With the cursor on the word after a name: a definition word ("EQU",
-// "DEFL") or, in the extended notation, "=" (but not "==").
-bool AtDefinition(SourceLine& line) {
-    if (line.Current() == '=') return line.At(line.Cursor() + 1) != '=';
+// Whether the name at the cursor is a definition word; the cursor stays.
+bool AtDefinitionWord(SourceLine& line) {
+    // Most statements have an operand here: its first character tells.
+    const char first = ToUpperCharacter(line.Current());
+    if (std::none_of(std::begin(definitionTable), std::end(definitionTable),
+                     [first](const WordRow& row) { return row.zilog.front() == first; })) {
+        return false;
+    }
     const int cursor = line.Cursor();
     const bool definition = FindDefinition(line.ReadName().View()) != nullptr;
     line.SetCursor(cursor);
     return definition;
+}
+
+// With the cursor on the word after a name: a definition word ("EQU",
+// "DEFL") or, in the extended notation, "=" (but not "==").
+bool AtDefinition(SourceLine& line) {
+    if (line.Current() == '=') return line.At(line.Cursor() + 1) != '=';
+    return AtDefinitionWord(line);
 }
 
 // The cursor is on the definition word (or "="). The word becomes the VEXA
@@ -130,30 +144,25 @@ void ZilogTranslator::TranslateLine(TranslationContext& context) {
         } else {
             line.SkipBlanks();
             const ScannedName first = word;
-            if (extended && AtDefinition(line)) {
+            if (extended ? AtDefinition(line) : AtDefinitionWord(line)) {
                 TranslateDefinition(line, notation);
                 return;
             }
-            const ScannedName second = line.ReadName();
-            if (FindDefinition(second.View()) != nullptr) {
-                line.SetCursor(second.start);
-                TranslateDefinition(line, notation);
-                return;
-            }
-            if (first.start == 1 && extended && IsColumnOneDirective(first.View())) {
+            if (first.start != 1) {
+                word = first;
+                line.SetCursor(first.end);
+            } else if (extended && IsColumnOneDirective(first.View())) {
                 // A directive word in column 1: indented, so that it is no
                 // label in VEXA either.
                 line.InsertText(1, "\t");
                 word = first.MovedBy(1);
                 line.SetCursor(word.end);
-            } else if (first.start == 1) {
+            } else {
                 // A word in column 1 is a label, written here without colon.
+                const ScannedName second = line.ReadName();
                 line.InsertText(first.end, ":");
                 state_.labelColon = first.end;
                 word = second.MovedBy(1);
-            } else {
-                word = first;
-                line.SetCursor(first.end);
             }
         }
     }

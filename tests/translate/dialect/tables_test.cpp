@@ -23,8 +23,8 @@ TEST(DirectiveTable, DataWordsAreTheBitWidthsOfTheirSizeLetters) {
         ++dataWords;
     }
     EXPECT_EQ(dataWords, 11);
-    EXPECT_EQ(FindWord<&DirectiveRow::loadWord>(directiveTable, "BBWW"), nullptr);  // not a listed combination
-    EXPECT_EQ(FindWord<&DirectiveRow::loadWord>(directiveTable, "WORD")->moveWord, "8");
+    EXPECT_EQ((FindWord<&DirectiveRow::loadWord, directiveTable>("BBWW")), nullptr);  // not a listed combination
+    EXPECT_EQ((FindWord<&DirectiveRow::loadWord, directiveTable>("WORD")->moveWord), "8");
 }
 
 }  // namespace
