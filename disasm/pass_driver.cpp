@@ -89,9 +89,8 @@ void PassDriver::ProduceLine() {
     line_.Clear(address);
     const std::span<const std::uint8_t> code = reader.Ahead();
     if (pass_ == Pass::First && !Planned()) {
-        const Decoded decoded = Decode(code, address, run_.options.processor);
-        RecordInstruction(decoded, address, reader.PositionAfter(decoded.length), recorder_);
-        reader.Take(decoded.length);
+        // Without a plan the first pass takes the whole image for code.
+        InstructionLine(code);
     } else {
         if (Planned() && pass_ == Pass::Second) WriteComments(address);
         if ((run_.options.disassembleAll && !Planned()) || run_.areas.InProgramArea(address)) {
