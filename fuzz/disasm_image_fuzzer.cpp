@@ -21,38 +21,6 @@ using vexa::fuzz::Require;
 constexpr const char* kProcessorAnswers[] = {"Z", "H", "I", "z", "h", "i", "", "Q"};
 constexpr const char* kWidthAnswers[] = {"8", "16", "", "x8", "016", "16 "};
 
-bool IsHexDigit(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F'); }
-
-// A listing shows every byte of the image once, in order, each line at the
-// address where the bytes before it end (modulo 64 KiB).
-// The start address is the one of the ".LOC" header line (answers may have
-// been lost or cut, so it need not be the one the fuzz input chose).
-bool ListsEveryByte(const std::string& listing, const std::string& image) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const std::size_t location = listing.find("\t.LOC\t16'");
-    if (location == std::string::npos) return false;
-    const unsigned start = static_cast<unsigned>(std::stoul(listing.substr(location + 9, 4), nullptr, 16));
-    std::size_t next = 0;
-    unsigned address = start;
-    std::size_t begin = 0;
-    while (begin < listing.size()) {
-        std::size_t end = listing.find("\r\n", begin);
-        if (end == std::string::npos) end = listing.size();
-        const std::string_view line(listing.data() + begin, end - begin);
-        begin = end + 2;
-        if (line.size() < 6 || line[4] != '\t' || !IsHexDigit(line[0])) continue;
-        char expected[5];
-        std::snprintf(expected, sizeof expected, "%04X", address % 0x10000);
-        if (line.substr(0, 4) != expected) return false;
-        for (std::size_t i = 5; i + 1 < line.size() && line[i] != '\t'; i += 2, ++next, ++address) {
-            if (next >= image.size()) return false;
-            const auto byte = static_cast<unsigned char>(image[next]);
-            if (line[i] != kDigits[byte >> 4] || line[i + 1] != kDigits[byte & 0xF]) return false;
-        }
-    }
-    return next == image.size();
-}
-
 // Whether the image, from the start address of the ".LOC" header line, ends
 // at or below the top of memory (one that wraps to 0 repeats its addresses).
 bool StaysBelowTop(const std::string& output, const std::string& image) {
@@ -128,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (run.status == 0) {
         Require(run.console.find("\nLines") != std::string::npos, "a finished run shows its counts", run);
         Require(vexa::fuzz::EndsEveryLineWithCrLf(outcome.output), "output lines end with CR LF", run);
-        if (listing) Require(ListsEveryByte(outcome.output, image), "the listing shows every byte once", run);
+        if (listing) Require(vexa::fuzz::ListsEveryByte(outcome.output, image), "the listing shows every byte once", run);
         if (StaysBelowTop(outcome.output, image)) {
             const vexa::testing::LabelFindings findings = vexa::testing::CheckLabels(outcome.output);
             if (!findings.Empty()) std::fprintf(stderr, "%s", findings.Describe().c_str());

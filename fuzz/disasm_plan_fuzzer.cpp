@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < controlLength; ++i) control += static_cast<char>(input.Byte());
     const std::string image = input.Rest();
 
-    std::vector<std::string> arguments{"-q", "-s", "0x100", "--control", "prog.ctl", "-o", "prog.out"};
+    std::vector<std::string> arguments{"-q", "--crlf", "-s", "0x100", "--control", "prog.ctl", "-o", "prog.out"};
     if ((flags & 1) != 0) arguments.push_back("-a");
     const bool listing = (flags & 2) != 0;
     if (listing) arguments.push_back("-l");
@@ -63,19 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!findings.Empty()) std::fprintf(stderr, "%s", findings.Describe().c_str());
     Require(findings.Empty(), "every label used is defined once, where its digits say", run);
     if (listing) {
-        std::string shown;
-        std::size_t begin = 0;
-        while (begin < output.size()) {
-            std::size_t end = output.find('\n', begin);
-            if (end == std::string::npos) end = output.size();
-            const std::string_view line(output.data() + begin, end - begin);
-            begin = end + 1;
-            if (line.size() < 6 || line[4] != '\t' || line[0] == '\t') continue;
-            for (std::size_t i = 5; i + 1 < line.size() && line[i] != '\t'; i += 2) {
-                shown += static_cast<char>(std::stoi(std::string(line.substr(i, 2)), nullptr, 16));
-            }
-        }
-        Require(shown == image, "the listing shows every byte of the image once, in order", run);
+        Require(vexa::fuzz::ListsEveryByte(output, image), "the listing shows every byte of the image once, in order", run);
     }
     return 0;
 }

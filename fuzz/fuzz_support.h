@@ -52,6 +52,38 @@ inline long long CountLines(std::string_view text) {
     return lines;
 }
 
+inline bool IsHexDigit(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F'); }
+
+// A listing shows every byte of the image once, in order, each line at the
+// address where the bytes before it end (modulo 64 KiB).
+// The start address is the one of the ".LOC" header line (answers may have
+// been lost or cut, so it need not be the one the fuzz input chose).
+inline bool ListsEveryByte(const std::string& listing, const std::string& image) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const std::size_t location = listing.find("\t.LOC\t16'");
+    if (location == std::string::npos) return false;
+    const unsigned start = static_cast<unsigned>(std::stoul(listing.substr(location + 9, 4), nullptr, 16));
+    std::size_t next = 0;
+    unsigned address = start;
+    std::size_t begin = 0;
+    while (begin < listing.size()) {
+        std::size_t end = listing.find("\r\n", begin);
+        if (end == std::string::npos) end = listing.size();
+        const std::string_view line(listing.data() + begin, end - begin);
+        begin = end + 2;
+        if (line.size() < 6 || line[4] != '\t' || !IsHexDigit(line[0])) continue;
+        char expected[5];
+        std::snprintf(expected, sizeof expected, "%04X", address % 0x10000);
+        if (line.substr(0, 4) != expected) return false;
+        for (std::size_t i = 5; i + 1 < line.size() && line[i] != '\t'; i += 2, ++next, ++address) {
+            if (next >= image.size()) return false;
+            const auto byte = static_cast<unsigned char>(image[next]);
+            if (line[i] != kDigits[byte >> 4] || line[i + 1] != kDigits[byte & 0xF]) return false;
+        }
+    }
+    return next == image.size();
+}
+
 // Reads the fuzz input front to back: a few choices, then the rest.
 class InputBytes {
 public:
