@@ -48,6 +48,7 @@ public:
         position_ += got;
         return got;
     }
+    std::size_t SizeHint() const override { return contents_->size(); }
     bool Close() override { return true; }
 
 private:
@@ -130,6 +131,11 @@ public:
         const std::size_t got = std::fread(buffer, 1, n, file_);
         if (got < n && std::ferror(file_)) throw IoError("read failed");
         return got;
+    }
+    std::size_t SizeHint() const override {
+        struct stat status {};
+        if (file_ == nullptr || ::fstat(::fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+        return static_cast<std::size_t>(status.st_size);
     }
     bool Close() override {
         if (file_ == nullptr) return true;

@@ -23,6 +23,9 @@ public:
     virtual ~InputFile() = default;
     // Reads up to n bytes; 0 at the end of the file. Throws IoError on failure.
     virtual std::size_t Read(char* buffer, std::size_t n) = 0;
+    // The file's size when it is known before reading, else 0. Only a hint
+    // for sizing tables: the bytes read are what count.
+    virtual std::size_t SizeHint() const { return 0; }
     // False when closing failed.
     virtual bool Close() = 0;
 };

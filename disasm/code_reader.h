@@ -19,7 +19,10 @@ public:
     // The most bytes one line takes: eight data bytes.
     static constexpr int kMaxAhead = 8;
 
-    void Open(std::unique_ptr<InputFile> file) { file_ = std::make_unique<ByteReader>(std::move(file)); }
+    void Open(std::unique_ptr<InputFile> file) {
+        sizeHint_ = file->SizeHint();
+        file_ = std::make_unique<ByteReader>(std::move(file));
+    }
     bool IsOpen() const { return file_ != nullptr; }
     // Reads the passes from an image in memory instead of the file; it
     // outlives the reader's use. Its gaps are stepped over with SkipGap.
@@ -55,9 +58,13 @@ public:
     // (when the image reaches the top of memory from below), where it is
     // 65536 instead of 0.
     std::uint32_t PositionAfter(int more = 0) const;
+    // About how many bytes a pass reads (0 when not known), for sizing tables
+    // up front.
+    std::size_t ExpectedBytes() const { return image_ != nullptr ? image_->bytes.size() : sizeHint_; }
 
 private:
     std::unique_ptr<ByteReader> file_;
+    std::size_t sizeHint_ = 0;
     const LoadedImage* image_ = nullptr;
     // In an image in memory: the address of the next byte, up to 65536.
     std::uint32_t position_ = 0;

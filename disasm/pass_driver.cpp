@@ -261,6 +261,7 @@ std::string Counts(long long lines, const DisassemblyRun& run) {
 }  // namespace
 
 void RunFirstPass(DisassemblyRun& run) {
+    run.symbols.ExpectImage(run.reader.ExpectedBytes());
     PassDriver first(run, Pass::First);
     first.Run();
     FinishFirstPass(run, first.LastLineAddress());

@@ -14,9 +14,15 @@ constexpr std::size_t kFirstKeySlots = 2048;
 
 std::uint64_t Mix(std::uint64_t key) { return key * 0x9E3779B97F4A7C15ULL; }
 
-void ClearSlots(EntrySlots& index) {
-    index.slots.assign(kFirstKeySlots, 0);
-    index.shift = 64 - std::countr_zero(kFirstKeySlots);
+// About one address entry comes per this many bytes of an image (of
+// generated code or random bytes alike); an image that names more makes the
+// indexes grow as usual.
+constexpr std::size_t kBytesPerAddressEntry = 8;
+constexpr std::size_t kLargestImage = 65536;
+
+void ClearSlots(EntrySlots& index, std::size_t slotCount = kFirstKeySlots) {
+    index.slots.assign(slotCount, 0);
+    index.shift = 64 - std::countr_zero(slotCount);
     index.used = 0;
 }
 
@@ -95,6 +101,15 @@ void SymbolTable::Create() {
     ClearSlots(addressKeys_);
     ClearSlots(firstOfAddress_);
     symbolCount_ = 0;
+}
+
+void SymbolTable::ExpectImage(std::size_t bytes) {
+    const std::size_t entries = std::min(bytes, kLargestImage) / kBytesPerAddressEntry;
+    // At most half the slots in use.
+    const std::size_t slotCount = std::bit_ceil(std::max(2 * entries, kFirstKeySlots));
+    for (EntrySlots* index : {&addressKeys_, &firstOfAddress_}) {
+        if (index->used == 0 && slotCount > index->slots.size()) ClearSlots(*index, slotCount);
+    }
 }
 
 int SymbolTable::FirstAt(SymbolClass cls, std::uint32_t value) const {

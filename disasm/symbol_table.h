@@ -76,6 +76,10 @@ class SymbolTable {
 public:
     SymbolTable() { Create(); }
     void Create();
+    // Sizes the address indexes for an image of about `bytes` bytes before
+    // the first entry comes, so that they need not grow (each growth touches
+    // fresh memory) while the first pass records.
+    void ExpectImage(std::size_t bytes);
 
     SymbolEntry& Entry(int index) { return chunks_[Chunk(index)][Slot(index)]; }
     const SymbolEntry& Entry(int index) const { return chunks_[Chunk(index)][Slot(index)]; }
