@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kValueSlots = 65537;   // values 0 to 65536, the end of an image at the top of memory
 // Slots of an entry index before it first grows (a power of two).
-constexpr std::size_t kFirstKeySlots = 2048;
+constexpr std::size_t kFirstKeySlots = 64;
 
 std::uint64_t Mix(std::uint64_t key) { return key * 0x9E3779B97F4A7C15ULL; }
 
