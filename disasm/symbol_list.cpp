@@ -36,6 +36,7 @@ private:
         return LabelOf(table_, entry, SymbolClass::Address, LabelStyle::Symbolic);
     }
     bool UsedAt(SymbolClass cls, std::uint32_t value) const;
+    bool HasLabelLine(std::uint32_t value) const;
     bool IsOutsideTarget(const SymbolEntry& entry) const {
         return (entry.marks & MarkTransferUsed) != 0 && (entry.kind & KindTransfer) != 0 && !image_.Holds(entry.value);
     }
@@ -54,6 +55,14 @@ private:
 bool SymbolListWriter::UsedAt(SymbolClass cls, std::uint32_t value) const {
     for (int e = table_.FirstAt(cls, value); e != kNoEntry && table_.Entry(e).value == value; e = table_.Entry(e).next) {
         if ((table_.Entry(e).marks & MarkUsed) != 0) return true;
+    }
+    return false;
+}
+
+bool SymbolListWriter::HasLabelLine(std::uint32_t value) const {
+    for (int e = table_.FirstAt(SymbolClass::Address, value); e != kNoEntry && table_.Entry(e).value == value;
+         e = table_.Entry(e).next) {
+        if ((table_.Entry(e).marks & MarkLabelLine) != 0) return true;
     }
     return false;
 }
@@ -136,6 +145,9 @@ void SymbolListWriter::WriteOutsideTargets() {
         const SymbolEntry& entry = table_.Entry(e);
         if (!IsOutsideTarget(entry)) continue;
         if (any && entry.value == previous) continue;
+        // An image that runs past 16'FFFF wraps to 16'0: its bytes there lie
+        // outside the bounds, and a place of it may already have its label line.
+        if (HasLabelLine(entry.value)) continue;
         any = true;
         previous = entry.value;
         WritePositionLine(entry.value);

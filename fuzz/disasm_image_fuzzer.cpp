@@ -21,15 +21,6 @@ using vexa::fuzz::Require;
 constexpr const char* kProcessorAnswers[] = {"Z", "H", "I", "z", "h", "i", "", "Q"};
 constexpr const char* kWidthAnswers[] = {"8", "16", "", "x8", "016", "16 "};
 
-// Whether the image, from the start address of the ".LOC" header line, ends
-// at or below the top of memory (one that wraps to 0 repeats its addresses).
-bool StaysBelowTop(const std::string& output, const std::string& image) {
-    const std::size_t location = output.find("\t.LOC\t16'");
-    if (location == std::string::npos) return false;
-    const unsigned long start = std::stoul(output.substr(location + 9, 4), nullptr, 16);
-    return start + image.size() <= 0x10000;
-}
-
 struct Outcome {
     vexa::fuzz::RunOutcome run;
     std::string output;
@@ -97,11 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(run.console.find("\nLines") != std::string::npos, "a finished run shows its counts", run);
         Require(vexa::fuzz::EndsEveryLineWithCrLf(outcome.output), "output lines end with CR LF", run);
         if (listing) Require(vexa::fuzz::ListsEveryByte(outcome.output, image), "the listing shows every byte once", run);
-        if (StaysBelowTop(outcome.output, image)) {
-            const vexa::testing::LabelFindings findings = vexa::testing::CheckLabels(outcome.output);
-            if (!findings.Empty()) std::fprintf(stderr, "%s", findings.Describe().c_str());
-            Require(findings.Empty(), "every label used is defined once, where its digits say", run);
-        }
+        const vexa::testing::LabelFindings findings = vexa::testing::CheckLabels(outcome.output);
+        if (!findings.Empty()) std::fprintf(stderr, "%s", findings.Describe().c_str());
+        Require(findings.Empty(), "every label used is defined once, where its digits say", run);
     }
     if (diskFills && run.status == 0) {
         const Outcome whole = Disassemble(arguments, typed, image, outputName, unlimited);
