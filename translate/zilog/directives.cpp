@@ -77,7 +77,6 @@ void TranslateByteList(TranslationContext& context, ZilogState& state, BlankInOp
         }
         state.labelColon = 0;
         pending = false;
-        context.WriteOutputLine(ascii);
 
         line.DeleteText(1, closed ? position : position - 1);
         line.InsertText(1, kByteListStart);
@@ -86,10 +85,17 @@ void TranslateByteList(TranslationContext& context, ZilogState& state, BlankInOp
         const bool comma = line.SkipSeparator();
         const bool blankSeparated = blanksSeparate && line.Cursor() > itemsEnd && !line.IsStatementEnd();
         if (!comma && !blankSeparated) {
-            // The rest of the line has gone out already.
+            // The text ends the statement: a comment after it stays with it,
+            // anything else is left for the check of the statement's end.
+            line.SkipBlanks();
+            if (!line.AtEndMark() && line.Current() == ';') {
+                ascii.append(line.Statement().substr(static_cast<std::size_t>(itemsEnd - 1)));
+            }
+            context.WriteOutputLine(ascii);
             context.run.writeLine = false;
             break;
         }
+        context.WriteOutputLine(ascii);
         line.ReplaceSpan(itemsEnd, "");
     }
 }

@@ -38,6 +38,9 @@ TEST(ZilogFaithful, TextsInByteListsBecomeTheirBytes) {
         {"\tDEFB 'x' 'yz'", "\t.8 \"x\"\n\t.ASCII\t\"yz\"\n"},
         {"\tDEFB 1 2", "\t.8 1 ,2\n"},
         {"\tDEFB 'a',1", "\t.8 \"a\",1\n"},
+        // A comment after the last text stays with it, spaced as it was.
+        {"MSG: DB 'Hi' ; greeting", "MSG:\n\t.ASCII\t\"Hi\" ; greeting\n"},
+        {"\tDB 1,'Hi';tight", "\t.8 1\n\t.ASCII\t\"Hi\";tight\n"},
     });
 }
 

@@ -87,7 +87,7 @@ TEST(ZilogLines, ByteListsPutTextsOnLinesOfTheirOwn) {
         {"MSG DB 'Hi',0", "MSG:\n\t.ASCII\t\"Hi\"\n\t.8\t0\n"},
         {"  MSG: DB 'Hi'", "  MSG:\n\t.ASCII\t\"Hi\"\n"},
         {"\tDB 'Hi'", "\t.ASCII\t\"Hi\"\n"},
-        {"\tDB 'Hi' ; greeting", "\t.ASCII\t\"Hi\"\n"},
+        {"\tDB 'Hi' ; greeting", "\t.ASCII\t\"Hi\" ; greeting\n"},
         {"\tdb 'a\"b','cd'", "\t.ASCII\t\"a\"\"b\"\n\t.ASCII\t\"cd\"\n"},
         {"\tDB 1, 'Hi' , 2", "\t.8 1\n\t.ASCII\t\"Hi\"\n\t.8\t2\n"},
         {"\tDB 'open", "\t.ASCII\t\"open\"\n"},
