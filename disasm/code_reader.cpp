@@ -1,6 +1,7 @@
 #include "disasm/code_reader.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "disasm/fatal_error.h"
 
@@ -13,6 +14,7 @@ constexpr std::uint32_t kTopOfMemory = 65536;
 }  // namespace
 
 void CodeReader::StartPass(std::uint16_t startAddress) {
+    if (image_ == nullptr && unread_ != nullptr) file_ = std::make_unique<ByteReader>(std::move(unread_));
     startAddress_ = startAddress;
     address_ = startAddress;
     taken_ = 0;
@@ -27,7 +29,30 @@ void CodeReader::SkipGap() {
     address_ = static_cast<std::uint16_t>(position_);
 }
 
+void CodeReader::LoadWhole(std::uint16_t start, LoadedImage& image, FileSystem& files, std::string_view name) {
+    if (unread_ == nullptr || sizeHint_ == 0 || start + sizeHint_ > kTopOfMemory) return;
+    // One byte more than the size said shows a file that has grown since.
+    std::vector<std::uint8_t> bytes(sizeHint_ + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t read = unread_->Read(reinterpret_cast<char*>(bytes.data() + got), bytes.size() - got);
+        if (read == 0) break;
+        got += read;
+    }
+    if (start + got > kTopOfMemory || got > sizeHint_) {
+        Rewind(files, name);
+        return;
+    }
+    bytes.resize(got);
+    image.start = start;
+    image.bytes = std::move(bytes);
+    image.loaded.clear();
+    image_ = &image;
+}
+
 void CodeReader::Rewind(FileSystem& files, std::string_view name) {
+    if (unread_) unread_->Close();
+    unread_.reset();
     if (file_) file_->Close();
     file_.reset();
     pendingCount_ = 0;
@@ -37,8 +62,10 @@ void CodeReader::Rewind(FileSystem& files, std::string_view name) {
 }
 
 bool CodeReader::Close() {
-    if (!file_) return true;
-    const bool closed = file_->Close();
+    bool closed = true;
+    if (unread_) closed = unread_->Close();
+    unread_.reset();
+    if (file_) closed = file_->Close() && closed;
     file_.reset();
     return closed;
 }

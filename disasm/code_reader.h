@@ -21,9 +21,15 @@ public:
 
     void Open(std::unique_ptr<InputFile> file) {
         sizeHint_ = file->SizeHint();
-        file_ = std::make_unique<ByteReader>(std::move(file));
+        unread_ = std::move(file);
     }
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_ != nullptr || unread_ != nullptr; }
+    // Reads the whole code file into `image` at `start` when its size is
+    // known and it ends at or below the top of memory: the passes then take
+    // their bytes from there and the file is not read again. Otherwise (or
+    // when the file turns out longer than its size said) the passes read the
+    // file, opened again by `name` when some of it was read here.
+    void LoadWhole(std::uint16_t start, LoadedImage& image, FileSystem& files, std::string_view name);
     // Reads the passes from an image in memory instead of the file; it
     // outlives the reader's use. Its gaps are stepped over with SkipGap.
     void UseImage(const LoadedImage* image) { image_ = image; }
@@ -63,6 +69,8 @@ public:
     std::size_t ExpectedBytes() const { return image_ != nullptr ? image_->bytes.size() : sizeHint_; }
 
 private:
+    // The file as opened, until a pass or LoadWhole starts reading it.
+    std::unique_ptr<InputFile> unread_;
     std::unique_ptr<ByteReader> file_;
     std::size_t sizeHint_ = 0;
     const LoadedImage* image_ = nullptr;

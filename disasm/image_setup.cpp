@@ -79,7 +79,10 @@ void PrepareImage(DisassemblyRun& run) {
     if (options.deepAnalysis && (options.disassembleAll || options.debuggerMode)) {
         run.console.WriteLine("The deeper analysis works with area detection only: not used");
     }
-    if (!PlansImage(options)) return;
+    if (!PlansImage(options)) {
+        run.reader.LoadWhole(options.startAddress, run.loadedImage, run.files, run.inputName.View());
+        return;
+    }
     const std::string name(run.inputName.View());
     const std::string contents = ReadWhole(run.files, name, FatalCode::CannotResetSource);
     if (options.hexInput) {
