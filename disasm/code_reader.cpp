@@ -47,7 +47,7 @@ void CodeReader::LoadWhole(std::uint16_t start, LoadedImage& image, FileSystem& 
     image.start = start;
     image.bytes = std::move(bytes);
     image.loaded.clear();
-    image_ = &image;
+    UseImage(&image);
 }
 
 void CodeReader::Rewind(FileSystem& files, std::string_view name) {
@@ -70,7 +70,7 @@ bool CodeReader::Close() {
     return closed;
 }
 
-std::span<const std::uint8_t> CodeReader::Ahead() {
+std::span<const std::uint8_t> CodeReader::AheadWithChecks() {
     if (image_ != nullptr) return image_->From(position_, kMaxAhead);
     if (pendingCount_ == 0 && file_) {
         const std::string_view buffered = file_->Buffered();
@@ -84,12 +84,7 @@ std::span<const std::uint8_t> CodeReader::Ahead() {
     return std::span<const std::uint8_t>(pending_).first(static_cast<std::size_t>(pendingCount_));
 }
 
-void CodeReader::Take(int n) {
-    if (image_ != nullptr) {
-        position_ += static_cast<std::uint32_t>(n);
-        address_ = static_cast<std::uint16_t>(position_);
-        return;
-    }
+void CodeReader::TakeFromFile(int n) {
     if (pendingCount_ > 0) {
         std::copy(pending_.begin() + n, pending_.begin() + pendingCount_, pending_.begin());
         pendingCount_ -= n;
@@ -100,8 +95,7 @@ void CodeReader::Take(int n) {
     taken_ += static_cast<std::uint32_t>(n);
 }
 
-std::uint32_t CodeReader::PositionAfter(int more) const {
-    if (image_ != nullptr) return position_ + static_cast<std::uint32_t>(more);
+std::uint32_t CodeReader::PositionAfterInFile(int more) const {
     if (startAddress_ + taken_ + static_cast<std::uint32_t>(more) == kTopOfMemory) return kTopOfMemory;
     return static_cast<std::uint16_t>(address_ + more);
 }
