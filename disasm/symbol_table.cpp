@@ -138,7 +138,13 @@ void SymbolTable::SetFirstAt(SymbolClass cls, std::uint32_t value, int entry) {
         index.firstAt.reserve(std::max<std::size_t>(kValueSlots, std::size_t{value} + 1));
         index.firstAt.resize(std::size_t{value} + 1, kNoEntry);
     }
-    ReplaceFirstAt(cls, value, entry);
+    if (cls == SymbolClass::Address) {
+        // A new value: the probe looks for a free slot only.
+        PutIn(
+            firstOfAddress_, entry, Mix(value), [](int) { return false; }, [&](int e) { return Mix(Entry(e).value); });
+    } else {
+        index.firstAt[value] = entry;
+    }
     const std::size_t word = value / 64;
     if (word >= index.present.size()) {
         index.present.resize(word + 1, 0);
@@ -235,13 +241,10 @@ int SymbolTable::Insert(SymbolClass cls, std::uint32_t value, std::uint8_t width
         SetFirstAt(cls, value, entry);
     }
     if (cls == SymbolClass::Address) {
-        // As a map's emplace: an entry already there under the key stays.
-        const std::uint64_t key = Key(value, width, kind, fromAddress);
-        if (FindIn(addressKeys_, Mix(key), [&](int e) { return e != entry && KeyOf(e) == key; }) == kNoEntry) {
-            PutIn(
-                addressKeys_, entry, Mix(key), [&](int e) { return KeyOf(e) == key; },
-                [&](int e) { return Mix(KeyOf(e)); });
-        }
+        // No entry has the key yet: the probe looks for a free slot only.
+        PutIn(
+            addressKeys_, entry, Mix(Key(value, width, kind, fromAddress)), [](int) { return false; },
+            [&](int e) { return Mix(KeyOf(e)); });
     }
     return entry;
 }
@@ -270,7 +273,10 @@ void SymbolTable::MarkImmediatesInImage(ImageBounds image) {
 }
 
 std::optional<int> LabelCursor::AdvanceTo(std::uint32_t address, LabelsFor labels) {
+    // Most lines lie before the entry the cursor stands on.
+    if (address < cursorValue_) return std::nullopt;
     const bool found = FindLabel(table_, cursor_, address, labels);
+    cursorValue_ = table_.Entry(cursor_).value;
     // The list's order is not the pool's: the entry the next line looks at
     // is fetched while this line is written.
     const int next = table_.Entry(cursor_).next;
@@ -281,6 +287,7 @@ std::optional<int> LabelCursor::AdvanceTo(std::uint32_t address, LabelsFor label
 }
 
 bool LabelCursor::HasLabelAt(std::uint32_t address, LabelsFor labels) const {
+    if (address < cursorValue_) return false;
     int cursor = cursor_;
     return FindLabel(table_, cursor, address, labels);
 }

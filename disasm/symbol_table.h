@@ -90,9 +90,6 @@ public:
 
     // Finds the entry as the uniqueness rules say, or kNoEntry.
     int Find(SymbolClass cls, std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint16_t fromAddress) const;
-    // Creates an entry and links it where the list order says.
-    int Insert(SymbolClass cls, std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint8_t marks,
-               std::uint16_t fromAddress);
 
     // Finds or creates the entry of a reference made by the instruction at
     // `fromAddress`; in the second pass it is marked used.
@@ -112,6 +109,11 @@ public:
     }
 
 private:
+    // Creates an entry, which Find did not find, and links it where the list
+    // order says.
+    int Insert(SymbolClass cls, std::uint32_t value, std::uint8_t width, std::uint8_t kind, std::uint8_t marks,
+               std::uint16_t fromAddress);
+
     struct ClassIndex {
         // The first entry (in list order) of each value, by value; grown as
         // larger values come. Not for addresses, whose values spread over
@@ -166,6 +168,9 @@ public:
 private:
     SymbolTable& table_;
     int cursor_;
+    // The value of the entry at the cursor: an entry's value never changes,
+    // and entries linked in later behind the cursor are not looked at.
+    std::uint32_t cursorValue_ = 0;
 };
 
 
