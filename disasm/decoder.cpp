@@ -6,6 +6,14 @@ namespace vexa::disasm {
 
 namespace {
 
+// An IN0 or OUT0 of register A: its "$" port and the accumulator are how
+// the Z80's IN A,(n) and OUT (n),A are written when the I/O is 8 bits wide.
+bool SharesTheZ80PortForm(const DecodeStep& step) {
+    const bool inputToA = step.firstForm == Form::Port && kOperandTexts[step.secondText] == "A";
+    const bool outputOfA = step.secondForm == Form::Port && kOperandTexts[step.firstText] == "A";
+    return inputToA || outputOfA;
+}
+
 class InstructionDecoder {
 public:
     // Decodes into `decoded`, which starts empty: the caller's result, so
@@ -139,6 +147,7 @@ void InstructionDecoder::Run() {
                     Build(step.secondForm, kOperandTexts[step.secondText], b, second);
                 }
                 decoded_.endsPath = step.endsPath;
+                decoded_.keptAsBytes = !setting_.io16 && SharesTheZ80PortForm(step);
                 break;
             }
         }

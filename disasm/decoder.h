@@ -40,6 +40,11 @@ struct Decoded {
     std::uint8_t referenceCount = 0;
     // Execution does not continue after the instruction.
     bool endsPath = false;
+    // An instruction whose VEXA form stands for another one: with 8-bit I/O
+    // the HD64180's IN0 A,(n) and OUT0 (n),A read as the Z80's IN A,(n) and
+    // OUT (n),A, which are a byte shorter. The line keeps its bytes (".8")
+    // and names the instruction in a comment; it is decoded as usual.
+    bool keptAsBytes = false;
     // In the order written.
     std::array<Operand, 2> operands;
     // In the order their bytes were read.

@@ -26,6 +26,16 @@ void AppendDistance(LineField& text, std::uint32_t target, std::uint16_t address
     text += Hex(static_cast<std::uint32_t>(distance), Digits::UpToTwo).View();
 }
 
+// The instruction a ".8" line keeps, in the maker's mnemonics: IN0 A,(n)
+// or OUT0 (n),A.
+void AppendKeptInstruction(LineField& comment, const Decoded& decoded) {
+    const bool input = decoded.operands[0].text == "$";
+    const Operand& port = decoded.operands[input ? 0 : 1];
+    comment += input ? "IN0 A,(16'" : "OUT0 (16'";
+    comment += Hex(decoded.references[static_cast<std::size_t>(port.value)].value, Digits::UpToTwo).View();
+    comment += input ? ")" : "),A";
+}
+
 }  // namespace
 
 int SymbolRecorder::Enter(const Reference& reference, std::uint16_t fromAddress) {
@@ -67,13 +77,14 @@ void SpellInstruction(const Decoded& decoded, std::span<const std::uint8_t> code
     for (int i = 0; i < decoded.length && i < LineRecord::kMaxBytes; ++i) {
         line.codeBytes[static_cast<std::size_t>(i)] = code[static_cast<std::size_t>(i)];
     }
-    if (decoded.notInstruction) {
+    if (decoded.notInstruction || decoded.keptAsBytes) {
         line.mnemonic = ".8";
         for (int i = 0; i < decoded.length; ++i) {
             if (i > 0) line.operand1 += ',';
             line.operand1 += "16'";
             line.operand1 += Hex(code[static_cast<std::size_t>(i)], Digits::UpToTwo).View();
         }
+        if (decoded.keptAsBytes) AppendKeptInstruction(line.comment, decoded);
         return;
     }
     line.mnemonic = TextOf(decoded.mnemonic);

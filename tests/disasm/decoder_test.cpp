@@ -37,6 +37,10 @@ const DecodeCase kCases[] = {
     {{0xED, 0x70}, {'H', true, false, 0x100}, 2, "|TEST|${BC}"},
     {{0xED, 0x74, 0x05}, {'H', true, false, 0x100}, 3, "|TEST|#I_5,${BC}"},
     {{0xED, 0x38, 0x05}, {'H', true, false, 0x100}, 3, "|MOVE|$P_5,A"},
+    {{0xED, 0x39, 0x05}, {'H', true, false, 0x100}, 3, "|MOVE|A,$P_5"},
+    // With 8-bit I/O those two would read as the Z80's shorter IN and OUT:
+    // their bytes stay, also in the debugger mode.
+    {{0xED, 0x38, 0x05}, {'H', false, true, 0x100}, 3, "|.8|16'ED,16'38,16'5|; IN0 A,(16'5)"},
     // Cut off by the end of the image: the bytes present as data.
     {{0xC3, 0x34}, {}, 2, "|.8|16'C3,16'34"},
     {{0xDD}, {}, 1, "|.8|16'DD"},

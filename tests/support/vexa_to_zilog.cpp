@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -107,14 +108,13 @@ std::string Expression(std::string_view e) {
     while (i < e.size()) {
         const char ch = e[i];
         if (ch == '"') {
-            // A character constant; a double quote inside stands doubled.
+            // A character constant, as its code (the assembler's quotes
+            // would need escapes for some); a double quote inside stands doubled.
             if (e.substr(i, 4) == "\"\"\"\"") {
-                out += "'\"'";
+                out += std::to_string(static_cast<int>('"'));
                 i += 4;
             } else {
-                out += '\'';
-                if (i + 1 < e.size()) out += e[i + 1];
-                out += '\'';
+                if (i + 1 < e.size()) out += std::to_string(static_cast<unsigned char>(e[i + 1]));
                 i += 3;
             }
             continue;
@@ -211,10 +211,28 @@ std::string AsciiBytes(std::string_view operand) {
     std::vector<std::string> bytes;
     const std::string text = Trim(operand);
     for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == '<') {
+            // A byte by its value: <16'88>.
+            const std::size_t close = text.find('>', i);
+            bytes.push_back(Expression(text.substr(i + 1, close - i - 1)));
+            i = close;
+            continue;
+        }
         if (text[i] == '"') ++i;  // a doubled double quote stands for one
         bytes.push_back(std::to_string(static_cast<unsigned char>(text[i])));
     }
     return "DEFB " + Joined(bytes, ",");
+}
+
+// A label at the first byte of the text section.
+constexpr std::string_view kSectionStart = "SECTION_START_";
+
+// A jump target without the width mark in front: "16^" (absolute) or "R8^" (relative).
+std::string Target(const std::string& operand) {
+    for (const std::string_view mark : {"16^", "R8^"}) {
+        if (operand.rfind(mark, 0) == 0) return operand.substr(mark.size());
+    }
+    return operand;
 }
 
 // One statement: mnemonic (with its condition) and operand text. Empty when
@@ -228,10 +246,15 @@ std::optional<std::string> Statement(const std::string& word, const std::string&
     const std::vector<std::string> items = SplitOperands(operands);
     const std::string whole = Trim(mnemonic + " " + Joined(items, ","));
     if (const WordRow* row = Find(statementTable, whole)) return std::string(row->zilog);
+    // The 8085's own instructions, which the assembler does not know.
+    if (whole == "RIM A") return std::string("DEFB 20H");
+    if (whole == "SIM A") return std::string("DEFB 30H");
 
-    // Directives.
-    if (mnemonic == ".PROC" || mnemonic == ".START" || mnemonic == ".END") return std::string();
-    if (mnemonic == ".LOC") return "ORG " + Expression(operands);
+    // Directives; the title, the processor set and the radix change nothing here.
+    if (mnemonic == ".PROC" || mnemonic == ".START" || mnemonic == ".END" || mnemonic == ".TITLE" ||
+        mnemonic == ".PROCSET" || mnemonic == ".BASE") {
+        return std::string();
+    }
     if (mnemonic == ".IF") return ".if " + Expression(operands);
     if (mnemonic == ".ENDIF") return ".endif";
     if (mnemonic == ".8" || mnemonic == ".16") {
@@ -241,21 +264,25 @@ std::optional<std::string> Statement(const std::string& word, const std::string&
     }
     if (mnemonic == ".ASCII") return AsciiBytes(operands);
     if (mnemonic == ".BLK.8" && items.size() == 1) return "DEFS " + Expression(items[0]);
+    if (mnemonic == ".BLK.16" && items.size() == 1) return "DEFS 2*(" + Expression(items[0]) + ")";
     if (mnemonic == ".FILL.8" && items.size() == 2) return "DEFS " + Expression(items[0]) + "," + Expression(items[1]);
 
     // Jumps, calls and returns.
     const std::string cc = condition.empty() ? "" : condition + ",";
     if (mnemonic == "JUMP" && items.size() == 1) {
         const bool relative = items[0].rfind("R8^", 0) == 0;
-        const std::string target = relative ? items[0].substr(3) : items[0];
-        return (relative ? "JR " : "JP ") + cc + Operand(target, false);
+        return (relative ? "JR " : "JP ") + cc + Operand(Target(items[0]), false);
     }
-    if (mnemonic == "CALL" && items.size() == 1) return "CALL " + cc + Operand(items[0], false);
+    if (mnemonic == "CALL" && items.size() == 1) return "CALL " + cc + Operand(Target(items[0]), false);
     if (mnemonic == "RET" && items.empty()) return condition.empty() ? "RET" : "RET " + condition;
-    if (mnemonic == "DJ" && condition == "NZ" && items.size() == 2 && items[0] == "B") return "DJNZ " + Expression(items[1]);
+    if (mnemonic == "DJ" && condition == "NZ" && items.size() == 2 && items[0] == "B") {
+        return "DJNZ " + Expression(Target(items[1]));
+    }
 
     if (items.size() == 1) {
         const std::string& v = items[0];
+        if (mnemonic == "TEST" && v == "${C}") return std::string("IN F,(C)");
+        if (mnemonic == "TEST" && v[0] == '$') return "IN0 " + Operand(v, true);
         const std::size_t bit = v.find(":#");
         if (bit != std::string::npos) {
             if (const WordRow* row = Find(bitTable, mnemonic)) {
@@ -281,6 +308,11 @@ std::optional<std::string> Statement(const std::string& word, const std::string&
             if (destination == "${C}") return "OUT (C)," + source;
             return (source == "A" ? "OUT " : "OUT0 ") + Operand(destination, true) + "," + source;
         }
+        // An exchange is the same either way round; the assembler takes the
+        // stack or DE first.
+        if (mnemonic == "EX" && (source == "{SP}" || source == "DE")) {
+            return "EX " + Operand(source, true) + "," + Operand(destination, true);
+        }
         if (const WordRow* row = Find(swappedTable, mnemonic)) {
             return std::string(row->zilog) + " " + Operand(destination, true) + "," + Operand(source, true);
         }
@@ -296,6 +328,17 @@ std::optional<std::string> Statement(const std::string& word, const std::string&
 
 BackTranslation VexaToZilog(std::string_view vexa) {
     BackTranslation result;
+    // The statements from one ".LOC" to the next. One that places bytes is
+    // assembled where its ".LOC" says; one of labels and reserved storage
+    // only (the located labels and the variables of a disassembly) defines
+    // them in the absolute section, so that they place no bytes.
+    struct Stretch {
+        std::string location;  // empty before the first ".LOC"
+        std::string zilog;
+        bool placesBytes = false;
+    };
+    std::vector<Stretch> stretches(1);
+    std::string equates;
     std::istringstream lines{std::string(vexa)};
     std::string line;
     while (std::getline(lines, line)) {
@@ -326,13 +369,19 @@ BackTranslation VexaToZilog(std::string_view vexa) {
                 // A definition: NAME = value, NAME == value.
                 std::string value = Trim(rest);
                 value.erase(0, value.find_first_not_of('='));
-                result.zilog += label + " = " + Expression(Trim(value)) + "\n";
+                // Ahead of every statement: an operand that must be a
+                // constant (RST) may name a value defined further down.
+                equates += label + " = " + Expression(Trim(value)) + "\n";
                 continue;
             }
         }
         rest = Trim(rest);
         std::string word = rest.substr(0, rest.find_first_of(" \t"));
         const std::string operands = word.size() < rest.size() ? rest.substr(word.size()) : "";
+        if (word == ".LOC") {
+            stretches.push_back({Expression(Trim(operands)), label.empty() ? "" : label + ":\n"});
+            continue;
+        }
         std::string statement;
         if (!word.empty()) {
             const std::optional<std::string> zilog = Statement(word, operands);
@@ -342,7 +391,47 @@ BackTranslation VexaToZilog(std::string_view vexa) {
             }
             statement = *zilog;
         }
-        result.zilog += (label.empty() ? "" : label + ":") + (statement.empty() ? "" : "\t" + statement) + "\n";
+        if (!statement.empty() && statement.rfind("DEFS ", 0) != 0) stretches.back().placesBytes = true;
+        stretches.back().zilog += (label.empty() ? "" : label + ":") + (statement.empty() ? "" : "\t" + statement) + "\n";
+        // What follows the end is not assembled.
+        if (word == ".END") break;
+    }
+    // A relative jump must reach a place of the section: the equates that
+    // one names are counted from the section's first byte.
+    std::set<std::string> relativeTargets;
+    for (const Stretch& stretch : stretches) {
+        std::istringstream assembled(stretch.zilog);
+        for (std::string statement; std::getline(assembled, statement);) {
+            const std::size_t jump = statement.find_first_of("JD");
+            if (jump == std::string::npos || (statement.compare(jump, 3, "JR ") != 0 && statement.compare(jump, 5, "DJNZ ") != 0)) {
+                continue;
+            }
+            const std::size_t target = statement.find_last_of(", ") + 1;
+            relativeTargets.insert(statement.substr(target));
+        }
+    }
+    result.zilog = "\t.text\n" + std::string(kSectionStart) + ":\n";
+    std::istringstream definitions(equates);
+    for (std::string definition; std::getline(definitions, definition);) {
+        const std::string name = definition.substr(0, definition.find(' '));
+        if (relativeTargets.count(name) != 0) {
+            definition.insert(definition.find("= ") + 2, std::string(kSectionStart) + "+");
+        }
+        result.zilog += definition + "\n";
+    }
+    bool absolute = false;
+    for (const Stretch& stretch : stretches) {
+        if (!stretch.location.empty()) {
+            if (stretch.placesBytes) {
+                if (absolute) result.zilog += "\t.text\n";
+                result.zilog += "\tORG " + stretch.location + "\n";
+                absolute = false;
+            } else {
+                result.zilog += "\t.struct " + stretch.location + "\n";
+                absolute = true;
+            }
+        }
+        result.zilog += stretch.zilog;
     }
     return result;
 }
@@ -369,7 +458,7 @@ Assembly Assemble(const GnuAssembler& tools, std::string_view source, bool z180)
     const fs::path image = directory / "source.bin";
     const fs::path messages = directory / "messages.txt";
     std::ofstream(input, std::ios::binary) << source;
-    const std::string assemble = tools.assembler + (z180 ? " -march=z180" : "") + " -o " + object.string() + " " +
+    const std::string assemble = tools.assembler + (z180 ? " -march=z180+infc" : "") + " -o " + object.string() + " " +
                                  input.string() + " >" + messages.string() + " 2>&1";
     const std::string copy = tools.objcopy + " -O binary " + object.string() + " " + image.string() + " >>" +
                              messages.string() + " 2>&1";
