@@ -1,14 +1,17 @@
 // Round trip through the GNU assembler for Z80: a disassembly, turned into
-// the Zilog syntax that assembler reads, must assemble to the image's bytes.
+// the Zilog syntax that assembler reads, must assemble to the image's bytes,
+// in every mode that writes source.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "decode_line.h"
+#include "rom_image.h"
 #include "tests/support/vexa_to_zilog.h"
 #include "workloads.h"
 
@@ -33,6 +36,23 @@ std::string WithLines(const std::string& messages, const std::string& source) {
     return text;
 }
 
+struct Setting {
+    char processor;
+    int ioWidth;
+    unsigned start;
+    bool areas;
+    bool debugger = false;
+};
+
+std::string CommandLine(const Setting& s) {
+    char entries[64];
+    // The 8080 is not asked for an I/O width.
+    std::snprintf(entries, sizeof entries, "/C:%c%s,16'%X,%c,%c", s.processor,
+                  s.processor == 'I' ? "" : (s.ioWidth == 16 ? ",16" : ",8"), s.start, s.debugger ? 'Y' : 'N',
+                  s.areas ? 'Y' : 'N');
+    return std::string("PROG ") + entries;
+}
+
 class DisassemblyRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,44 +60,68 @@ protected:
         if (!found) GTEST_SKIP() << "z80-unknown-coff-as (binutils-z80) is not installed; scripts/install-deps.sh installs it";
         tools_ = *found;
     }
-    // Disassembles the image at 0 and assembles the output again.
-    void ExpectSameBytes(const std::string& image, char processor, bool areas) {
-        // The 8080 is not asked for an I/O width.
-        const std::string commandLine =
-            std::string("PROG /C:") + processor + (processor == 'I' ? "" : ",8") + ",0,N," + (areas ? "Y" : "N");
-        const RunResult result = RunImage(commandLine, image);
+    // Disassembles the image and assembles the output again; the assembler
+    // fills the section from 0 to the start address with zeros.
+    void ExpectSameBytes(const std::string& image, const Setting& setting, const std::string& more = {},
+                         const std::string& control = {}) {
+        const std::string commandLine = CommandLine(setting) + more + (control.empty() ? "" : " /F:PROG");
+        SCOPED_TRACE(commandLine);
+        MemoryFileSystem files;
+        files.AddFile("PROG.BIN", image);
+        if (!control.empty()) files.AddFile("PROG.CTL", control);
+        const RunResult result = RunImage(commandLine, files);
         // Random bytes may nest calls deeper than area detection follows.
-        if (areas && result.console.find("FATAL: Analyze stack overflow") != std::string::npos) return;
+        if (setting.areas && result.console.find("FATAL: Analyze stack overflow") != std::string::npos) return;
         ASSERT_EQ(result.status, 0) << result.console;
         const test::BackTranslation back = test::VexaToZilog(result.output);
         ASSERT_TRUE(back.unknownLines.empty()) << back.unknownLines.front();
-        const test::Assembly again = test::Assemble(tools_, back.zilog, processor == 'H');
+        const test::Assembly again = test::Assemble(tools_, back.zilog, setting.processor == 'H');
         ASSERT_TRUE(again.ok) << WithLines(again.messages, back.zilog);
+        ASSERT_EQ(again.bytes.size(), setting.start + image.size());
+        EXPECT_EQ(again.bytes.substr(0, setting.start), std::string(setting.start, '\0'));
+        const std::string bytes = again.bytes.substr(setting.start);
         std::size_t at = 0;
-        while (at < image.size() && at < again.bytes.size() && image[at] == again.bytes[at]) ++at;
-        if (at != image.size() && std::getenv("DUMP")) {
-            std::ofstream(std::string(std::getenv("DUMP")) + ".asm") << result.output;
-            std::ofstream(std::string(std::getenv("DUMP")) + ".s") << back.zilog;
-            std::ofstream(std::string(std::getenv("DUMP")) + ".bin") << again.bytes;
-            std::ofstream(std::string(std::getenv("DUMP")) + ".img") << image;
-        }
-        EXPECT_EQ(at, image.size()) << "bytes differ from offset " << at << " (sizes " << image.size() << " and "
-                                    << again.bytes.size() << ")";
-        EXPECT_EQ(again.bytes.size(), image.size());
+        while (at < image.size() && image[at] == bytes[at]) ++at;
+        EXPECT_EQ(at, image.size()) << "bytes differ from offset " << at;
     }
     test::GnuAssembler tools_;
 };
 
-TEST_F(DisassemblyRoundTrip, ImagesInEveryMode) {
+TEST_F(DisassemblyRoundTrip, EveryProcessorWithAndWithoutAreas) {
     const std::string code = bench::CodeImage(2);
-    const std::string random = bench::RandomImage(65536, 3);
+    const std::string random = bench::RandomImage(16384, 3);
     for (const char processor : {'Z', 'I', 'H'}) {
         for (const bool areas : {false, true}) {
-            SCOPED_TRACE(std::string(1, processor) + (areas ? " areas" : " all"));
-            ExpectSameBytes(code, processor, areas);
-            ExpectSameBytes(random.substr(0, 16384), processor, areas);
+            ExpectSameBytes(code, {processor, 8, 0, areas});
+            ExpectSameBytes(random, {processor, 8, 0, areas});
         }
     }
+}
+
+TEST_F(DisassemblyRoundTrip, WideInputOutputStartAddressesAndTheDebuggerMode) {
+    const std::string random = bench::RandomImage(8192, 4);
+    for (const char processor : {'Z', 'H'}) {
+        ExpectSameBytes(random, {processor, 16, 0, false});
+        ExpectSameBytes(random, {processor, 8, 0x100, true});
+        ExpectSameBytes(random, {processor, 16, 0x4000, false, true});
+    }
+}
+
+TEST_F(DisassemblyRoundTrip, RomsWithTheDeeperAnalysisOrAControlFile) {
+    const bench::RomImage rom = bench::MakeRomImage(16384, 3);
+    const std::string bytes(rom.bytes.begin(), rom.bytes.end());
+    ExpectSameBytes(bytes, {'Z', 8, 0, true}, " /A");
+    // Tables of words and pointers, texts, names and comments.
+    const std::string control = bench::ControlFileFor(rom) + "NAME 0 COLD_START\nCOMMENT 0 power on\n";
+    ExpectSameBytes(bytes, {'Z', 8, 0, true}, "", control);
+    ExpectSameBytes(bytes, {'Z', 8, 0, false}, "", control);
+    const std::filesystem::path path = std::filesystem::path(VEXA_ROM_DIR) / "opense.rom";
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path << " is missing: scripts/install-deps.sh installs it";
+    std::ostringstream image;
+    image << file.rdbuf();
+    ExpectSameBytes(image.str(), {'Z', 8, 0, true});
+    ExpectSameBytes(image.str(), {'Z', 8, 0, true}, " /A");
 }
 
 }  // namespace

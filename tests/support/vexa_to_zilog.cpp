@@ -172,7 +172,8 @@ std::string Operand(std::string_view v, bool memory) {
     if (v.empty()) return {};
     if (IsRegister(v)) return std::string(v);
     if (v[0] == '#') return Expression(v.substr(1));
-    if (v == "${C}") return "(C)";
+    if (v == "${C}" || v == "${BC}") return "(C)";
+    if (v.substr(0, 4) == "${A}") return "(" + Expression(v.substr(4)) + ")";
     if (v[0] == '$') return "(" + Expression(v.substr(1)) + ")";
     if (v.substr(0, 4) == "{IX}" || v.substr(0, 4) == "{IY}") {
         return "(" + std::string(v.substr(1, 2)) + Expression(v.substr(4)) + ")";
@@ -237,7 +238,7 @@ std::string Target(const std::string& operand) {
 
 // One statement: mnemonic (with its condition) and operand text. Empty when
 // it has no Zilog form here.
-std::optional<std::string> Statement(const std::string& word, const std::string& operands) {
+std::optional<std::string> Statement(const std::string& word, const std::string& operands, bool io16) {
     const std::string mnemonic = word.substr(0, word.find(','));
     const std::string condition =
         word.find(',') == std::string::npos ? "" : std::string(Find(conditionTable, word.substr(word.find(',') + 1))
@@ -281,7 +282,7 @@ std::optional<std::string> Statement(const std::string& word, const std::string&
 
     if (items.size() == 1) {
         const std::string& v = items[0];
-        if (mnemonic == "TEST" && v == "${C}") return std::string("IN F,(C)");
+        if (mnemonic == "TEST" && (v == "${C}" || v == "${BC}")) return std::string("IN F,(C)");
         if (mnemonic == "TEST" && v[0] == '$') return "IN0 " + Operand(v, true);
         const std::size_t bit = v.find(":#");
         if (bit != std::string::npos) {
@@ -296,17 +297,24 @@ std::optional<std::string> Statement(const std::string& word, const std::string&
     if (items.size() == 2) {
         const std::string& source = items[0];
         const std::string& destination = items[1];
-        if (mnemonic == "TEST" && destination == "${C}") return "TSTIO " + Operand(source, false);
+        if (mnemonic == "TEST" && (destination == "${C}" || destination == "${BC}")) {
+            return "TSTIO " + Operand(source, false);
+        }
         if (const WordRow* row = Find(accumulatorTable, mnemonic); row != nullptr && destination == "A") {
             return std::string(row->zilog) + " " + Operand(source, true);
         }
+        // Ports: "${C}" ("${BC}" with 16-bit I/O) is port C; "${A}n" is the
+        // Z80's port n with 16-bit I/O, where a plain "$n" is the HD64180's;
+        // with 8-bit I/O a plain "$n" with register A is the Z80's.
         if (mnemonic == "MOVE" && source[0] == '$') {
-            if (source == "${C}") return "IN " + destination + ",(C)";
-            return (destination == "A" ? "IN A," : "IN0 " + destination + ",") + Operand(source, true);
+            if (source == "${C}" || source == "${BC}") return "IN " + destination + ",(C)";
+            const bool z80 = destination == "A" && (!io16 || source.substr(0, 4) == "${A}");
+            return (z80 ? "IN A," : "IN0 " + destination + ",") + Operand(source, true);
         }
         if (mnemonic == "MOVE" && destination[0] == '$') {
-            if (destination == "${C}") return "OUT (C)," + source;
-            return (source == "A" ? "OUT " : "OUT0 ") + Operand(destination, true) + "," + source;
+            if (destination == "${C}" || destination == "${BC}") return "OUT (C)," + source;
+            const bool z80 = source == "A" && (!io16 || destination.substr(0, 4) == "${A}");
+            return (z80 ? "OUT " : "OUT0 ") + Operand(destination, true) + "," + source;
         }
         // An exchange is the same either way round; the assembler takes the
         // stack or DE first.
@@ -339,6 +347,8 @@ BackTranslation VexaToZilog(std::string_view vexa) {
     };
     std::vector<Stretch> stretches(1);
     std::string equates;
+    // The I/O width, from the ".PROCSET" line: it tells the ports apart.
+    bool io16 = false;
     std::istringstream lines{std::string(vexa)};
     std::string line;
     while (std::getline(lines, line)) {
@@ -384,7 +394,8 @@ BackTranslation VexaToZilog(std::string_view vexa) {
         }
         std::string statement;
         if (!word.empty()) {
-            const std::optional<std::string> zilog = Statement(word, operands);
+            if (word == ".PROCSET") io16 = operands.find("IO16BIT") != std::string::npos;
+            const std::optional<std::string> zilog = Statement(word, operands, io16);
             if (!zilog) {
                 result.unknownLines.push_back(line);
                 continue;
