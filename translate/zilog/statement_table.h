@@ -45,8 +45,9 @@ struct StatementRow {
     // The replacing word; empty when the word stays as written.
     std::string_view vexa;
     StatementRule rule;
-    // The implied destination (AccumulatorOperation) or the target prefix
-    // (JumpOrCall).
+    // The implied destination (AccumulatorOperation), the target prefix
+    // (JumpOrCall), or for the HD64180's IN0 and OUT0 (Input, Output) the
+    // bytes in front of the port when the register is A.
     std::string_view detail = {};
 };
 
@@ -87,7 +88,7 @@ constexpr StatementRow statementTable[] = {
     {"HALT", "WAIT", WordOnly},
     {"IM", "", InterruptMode},
     {"IN", "MOVE", Input},
-    {"IN0", "MOVE", Input},
+    {"IN0", "MOVE", Input, "16'ED,16'38,"},
     {"INC", "INC", SingleOperand},
     {"IND", "", WordOnly},
     {"INDR", "", WordOnly},
@@ -113,7 +114,7 @@ constexpr StatementRow statementTable[] = {
     {"OTIMR", "OUTIMR", WordOnly},
     {"OTIR", "OUTIR", WordOnly},
     {"OUT", "MOVE", Output},
-    {"OUT0", "MOVE", Output},
+    {"OUT0", "MOVE", Output, "16'ED,16'39,"},
     {"OUTD", "", WordOnly},
     {"OUTI", "", WordOnly},
     {"POP", "POP", SingleOperand},

@@ -87,8 +87,33 @@ void TranslateExchange(SourceLine& line, Notation notation) {
     }
 }
 
+// IN0 A,(n) and OUT0 (n),A: in VEXA they would read as the Z80's IN A,(n)
+// and OUT (n),A, which are a byte shorter, so the statement keeps its bytes:
+// ".8", the opcode bytes and the port number. False (the line untouched)
+// for another register, or a port that is not a plain number or name in
+// parentheses. The mnemonic, "MOVE" already, is at `word`.
+bool KeepBytesOfPortOfA(SourceLine& line, Notation notation, int word, bool input, std::string_view opcode) {
+    const int start = line.Cursor();
+    Text first = line.ReadOperand();
+    line.SkipSeparator();
+    Text second = line.ReadOperand();
+    Text& port = input ? second : first;
+    Text& value = input ? first : second;
+    const bool ofA = ConvertOperand(value, notation) == 0 && value == "A";
+    if (!ofA || ConvertPort(port, notation) != 0 || !port.View().starts_with('$') || port.View().starts_with("${")) {
+        line.SetCursor(start);
+        return false;
+    }
+    Text bytes(".8\t");
+    bytes.Append(opcode);
+    bytes.Append(port.View().substr(1));
+    line.ReplaceSpan(word, bytes.View());
+    return true;
+}
+
 // The mnemonic is "MOVE" already, at `word`.
-void TranslateInput(SourceLine& line, Notation notation, int word) {
+void TranslateInput(SourceLine& line, Notation notation, int word, std::string_view bytesOfA) {
+    if (!bytesOfA.empty() && KeepBytesOfPortOfA(line, notation, word, true, bytesOfA)) return;
     const int start = line.Cursor();
     Text first = line.ReadOperand();
     const int afterFirst = line.Cursor();
@@ -103,14 +128,22 @@ void TranslateInput(SourceLine& line, Notation notation, int word) {
         return;
     }
     line.SkipSeparator();
-    MarkUnfaithful(line, start, ConvertOperand(first, notation));
     const int portStart = line.Cursor();
     Text port = line.ReadOperand();
+    if (first == "F" && port == "(C)") {
+        // IN F,(C) only sets the flags, as IN (C) does.
+        ConvertPort(port, notation);
+        line.ReplaceAt(word, 4, "TEST");
+        line.ReplaceSpan(start, port.View());
+        return;
+    }
+    MarkUnfaithful(line, start, ConvertOperand(first, notation));
     MarkUnfaithful(line, portStart, ConvertPort(port, notation));
     line.ReplaceSpan(start, Joined(port.View(), ",", first.View()).View());
 }
 
-void TranslateOutput(SourceLine& line, Notation notation) {
+void TranslateOutput(SourceLine& line, Notation notation, int word, std::string_view bytesOfA) {
+    if (!bytesOfA.empty() && KeepBytesOfPortOfA(line, notation, word, false, bytesOfA)) return;
     const int start = line.Cursor();
     Text port = line.ReadOperand();
     MarkUnfaithful(line, start, ConvertPort(port, notation));
@@ -195,8 +228,8 @@ void TranslateStatement(TranslationContext& context, ZilogState& state, const Sc
         case ExpressionOperand: return TranslateExpressionOperand(line, notation);
         case Multiply: return TranslateMultiply(line);
         case Exchange: return TranslateExchange(line, notation);
-        case Input: return TranslateInput(line, notation, word.start);
-        case Output: return TranslateOutput(line, notation);
+        case Input: return TranslateInput(line, notation, word.start, row->detail);
+        case Output: return TranslateOutput(line, notation, word.start, row->detail);
         case JumpOrCall: return TranslateJumpOrCall(line, notation, row->detail, wordEnd);
         case ConditionalReturn: return TranslateConditionalReturn(line, wordEnd);
         case InterruptMode: return TranslateInterruptMode(line, word.start);

@@ -87,7 +87,7 @@ std::string Z80Forms() {
                                     "EX (SP),IY", "LDI", "LDIR", "LDD", "LDDR", "CPI", "CPIR", "CPD", "CPDR", "DAA",
                                     "CPL", "NEG", "CCF", "SCF", "NOP", "HALT", "DI", "EI", "IM 0", "IM 1", "IM 2",
                                     "RLCA", "RLA", "RRCA", "RRA", "RLD", "RRD", "RET", "RETI", "RETN", "JP (HL)",
-                                    "JP (IX)", "JP (IY)", "IN A,(0FEH)", "OUT (0FEH),A", "INI", "INIR", "IND", "INDR",
+                                    "JP (IX)", "JP (IY)", "IN A,(0FEH)", "OUT (0FEH),A", "IN F,(C)", "INI", "INIR", "IND", "INDR",
                                     "OUTI", "OTIR", "OUTD", "OTDR", "JP TARGET", "JR $+2", "JR $-2",
                                     "CALL TARGET", "ADD HL,HL", "ADD IX,IX", "ADD IY,IY", "ADD IX,BC", "ADD IY,DE"}) {
         add(line);
@@ -138,9 +138,9 @@ std::string Z80Forms() {
 
 std::string Hd64180Forms() {
     std::string source = "\tNOP\n";
-    // IN0 and OUT0 with register A are left out: VEXA writes them as the
-    // Z80's IN A,(n) and OUT (n),A (see the report of this test's issue).
-    for (const std::string r : {"B", "C", "D", "E", "H", "L"}) {
+    // With register A they keep their bytes: as MOVE lines they would read
+    // as the Z80's IN A,(n) and OUT (n),A.
+    for (const std::string r : {"A", "B", "C", "D", "E", "H", "L"}) {
         source += "\tIN0 " + r + ",(20H)\n\tOUT0 (21H)," + r + "\n";
     }
     for (const std::string x : {"A", "B", "(HL)", "12H"}) source += "\tTST " + std::string(x) + "\n";

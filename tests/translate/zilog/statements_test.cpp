@@ -91,8 +91,13 @@ TEST(TranslateStatement, OperandRules) {
         {"IN A,(0FEH)", "MOVE $16'FE,A"},
         {"IN (C)", "TEST ${C}"},
         {"IN (C) ; flags", "TEST ${C} ; flags"},
-        {"IN F,(C)", "MOVE ${C},#F"},
+        {"IN F,(C)", "TEST ${C}"},
+        {"in f,(c) ; flags", "TEST ${C} ; flags"},
         {"IN0 B,(20H)", "MOVE $16'20,B"},
+        // With register A the HD64180's forms keep their bytes (as MOVE lines
+        // they would be the Z80's IN A,(n) and OUT (n),A).
+        {"IN0 A,(20H)", ".8\t16'ED,16'38,16'20"},
+        {"OUT0 (CNTLA0),A ; c", ".8\t16'ED,16'39,CNTLA0 ; c"},
         {"OUT (C),A", "MOVE A,${C}"},
         {"OUT (10H),A", "MOVE A,$16'10"},
         {"OUT0 (20H),B", "MOVE B,$16'20"},
