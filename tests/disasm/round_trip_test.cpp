@@ -73,16 +73,18 @@ protected:
         // Random bytes may nest calls deeper than area detection follows.
         if (setting.areas && result.console.find("FATAL: Analyze stack overflow") != std::string::npos) return;
         ASSERT_EQ(result.status, 0) << result.console;
-        const test::BackTranslation back = test::VexaToZilog(result.output);
+        ExpectAssemblesTo(result.output, std::string(setting.start, '\0') + image, setting.processor == 'H');
+    }
+    // The output, assembled, gives `bytes` from address 0 on.
+    void ExpectAssemblesTo(const std::string& output, const std::string& bytes, bool z180) {
+        const test::BackTranslation back = test::VexaToZilog(output);
         ASSERT_TRUE(back.unknownLines.empty()) << back.unknownLines.front();
-        const test::Assembly again = test::Assemble(tools_, back.zilog, setting.processor == 'H');
+        const test::Assembly again = test::Assemble(tools_, back.zilog, z180);
         ASSERT_TRUE(again.ok) << WithLines(again.messages, back.zilog);
-        ASSERT_EQ(again.bytes.size(), setting.start + image.size());
-        EXPECT_EQ(again.bytes.substr(0, setting.start), std::string(setting.start, '\0'));
-        const std::string bytes = again.bytes.substr(setting.start);
+        ASSERT_EQ(again.bytes.size(), bytes.size());
         std::size_t at = 0;
-        while (at < image.size() && image[at] == bytes[at]) ++at;
-        EXPECT_EQ(at, image.size()) << "bytes differ from offset " << at;
+        while (at < bytes.size() && bytes[at] == again.bytes[at]) ++at;
+        EXPECT_EQ(at, bytes.size()) << "bytes differ from offset " << at;
     }
     test::GnuAssembler tools_;
 };
@@ -122,6 +124,22 @@ TEST_F(DisassemblyRoundTrip, RomsWithTheDeeperAnalysisOrAControlFile) {
     image << file.rdbuf();
     ExpectSameBytes(image.str(), {'Z', 8, 0, true});
     ExpectSameBytes(image.str(), {'Z', 8, 0, true}, " /A");
+}
+
+// Records of a HEX file with gaps between them: each gap is a position line.
+TEST_F(DisassemblyRoundTrip, HexRecordsWithGaps) {
+    // F0h: two zeros and RET; 100h: LD A,1; JP 200h; 200h: RET.
+    MemoryFileSystem files;
+    files.AddFile("PROG.HEX", ":0300F0000000C944\n:050100003E01C30002F6\n:01020000C934\n:00000001FF\n");
+    for (const char* areas : {"Y", "N"}) {
+        const RunResult result = RunImage(std::string("PROG /H /C:Z,8,16'100,N,") + areas, files);
+        ASSERT_EQ(result.status, 0) << result.console;
+        std::string bytes(0x201, '\0');
+        bytes.replace(0xF0, 3, "\x00\x00\xC9", 3);
+        bytes.replace(0x100, 5, "\x3E\x01\xC3\x00\x02", 5);
+        bytes[0x200] = '\xC9';
+        ExpectAssemblesTo(result.output, bytes, false);
+    }
 }
 
 }  // namespace
