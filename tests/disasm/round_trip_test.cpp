@@ -126,6 +126,18 @@ TEST_F(DisassemblyRoundTrip, RomsWithTheDeeperAnalysisOrAControlFile) {
     ExpectSameBytes(image.str(), {'Z', 8, 0, true}, " /A");
 }
 
+// More images, each processor with another I/O width, start address and mode.
+TEST_F(DisassemblyRoundTrip, ImagesOfSeveralSeeds) {
+    for (std::uint64_t seed = 10; seed < 16; ++seed) {
+        const std::string random = bench::RandomImage(16384, seed);
+        const int ioWidth = seed % 2 == 0 ? 8 : 16;
+        const auto start = static_cast<unsigned>((seed * 0x731) & 0xBFFF);
+        for (const char processor : {'Z', 'I', 'H'}) ExpectSameBytes(random, {processor, ioWidth, start, seed % 3 == 0});
+        const bench::RomImage rom = bench::MakeRomImage(32768, seed);
+        ExpectSameBytes(std::string(rom.bytes.begin(), rom.bytes.end()), {'Z', 8, 0, true}, " /A");
+    }
+}
+
 // Records of a HEX file with gaps between them: each gap is a position line.
 TEST_F(DisassemblyRoundTrip, HexRecordsWithGaps) {
     // F0h: two zeros and RET; 100h: LD A,1; JP 200h; 200h: RET.

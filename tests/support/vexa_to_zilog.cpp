@@ -283,7 +283,9 @@ std::optional<std::string> Statement(const std::string& word, const std::string&
     if (items.size() == 1) {
         const std::string& v = items[0];
         if (mnemonic == "TEST" && (v == "${C}" || v == "${BC}")) return std::string("IN F,(C)");
-        if (mnemonic == "TEST" && v[0] == '$') return "IN0 " + Operand(v, true);
+        // The HD64180's IN0 (n), which sets the flags only: the assembler
+        // has no form for it.
+        if (mnemonic == "TEST" && v[0] == '$') return "DEFB 0EDH,030H," + Expression(v.substr(1));
         const std::size_t bit = v.find(":#");
         if (bit != std::string::npos) {
             if (const WordRow* row = Find(bitTable, mnemonic)) {
