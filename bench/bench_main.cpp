@@ -16,6 +16,7 @@
 //   vexa_bench PROGRAMS_DIR [RUNS]   measures (RUNS per workload, default 11)
 //   vexa_bench --write DIR           only writes the generated inputs into DIR
 //                                    and prints the command lines (for profiling)
+#include <spawn.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <sys/wait.h>
@@ -213,30 +214,38 @@ double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static
 
 // One run of a program in `directory`, standard input thrown away, standard
 // output into `outputFile` there (thrown away when empty); a peer's warnings
-// on standard error are thrown away too.
+// on standard error are thrown away too. The program is started without a
+// copy of this process's memory (posix_spawn): a forked copy of the bench,
+// which holds every generated input, would cost each run a millisecond or
+// more of taking that copy down again, counted as the program's own time.
 ProcessRun RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
                       const fs::path& directory, const std::string& outputFile = {}, bool discardErrors = false) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (discardErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        const int out = outputFile.empty() ? null : open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0) _exit(126);
-        dup2(out, 1);
-        if (discardErrors) dup2(null, 2);
-        execv(executable.c_str(), argv.data());
-        _exit(127);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ProcessRun run;
+    if (spawned != 0) {
+        run.status = 127;
+        return run;
     }
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    ProcessRun run;
     run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     run.peakKiB = usage.ru_maxrss;
