@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +45,7 @@
 #include "translate/dialect/dialect_translator.h"
 #include "translate/zilog/zilog_translator.h"
 #include "rom_image.h"
+#include "start_report.h"
 #include "workloads.h"
 
 namespace {
@@ -210,48 +213,91 @@ struct ProcessRun {
     int status = 0;
 };
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
-
-// One run of a program in `directory`, standard input thrown away, standard
-// output into `outputFile` there (thrown away when empty); a peer's warnings
-// on standard error are thrown away too. The program is started without a
-// copy of this process's memory (posix_spawn): a forked copy of the bench,
-// which holds every generated input, would cost each run a millisecond or
-// more of taking that copy down again, counted as the program's own time.
-ProcessRun RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
-                      const fs::path& directory, const std::string& outputFile = {}, bool discardErrors = false) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(executable.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (outputFile.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+// Runs programs through the starter (process_starter.cpp), a small process
+// of its own that starts each program and reports its figures: started from
+// this process, which holds the workloads, a program's peak would count this
+// process's pages. The starter itself is started without a copy of this
+// process's memory (posix_spawn).
+class ProcessStarter {
+public:
+    explicit ProcessStarter(const std::string& starter) {
+        int requests[2];
+        int reports[2];
+        if (pipe(requests) != 0) return;
+        if (pipe(reports) != 0) {
+            close(requests[0]);
+            close(requests[1]);
+            return;
+        }
+        // The starter gets the read end of the requests as file 3 and the
+        // write end of the reports as file 4; this process keeps the others.
+        fcntl(requests[1], F_SETFD, FD_CLOEXEC);
+        fcntl(reports[0], F_SETFD, FD_CLOEXEC);
+        const int requestEnd = fcntl(requests[0], F_DUPFD_CLOEXEC, 10);
+        const int reportEnd = fcntl(reports[1], F_DUPFD_CLOEXEC, 10);
+        close(requests[0]);
+        close(reports[1]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, requestEnd, 3);
+        posix_spawn_file_actions_adddup2(&actions, reportEnd, 4);
+        char* argv[] = {const_cast<char*>(starter.c_str()), nullptr};
+        const int spawned = posix_spawn(&child_, starter.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(requestEnd);
+        close(reportEnd);
+        if (spawned != 0) {
+            close(requests[1]);
+            close(reports[0]);
+            child_ = 0;
+            return;
+        }
+        requests_ = requests[1];
+        reports_ = reports[0];
     }
-    if (discardErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ProcessRun run;
-    if (spawned != 0) {
+    ~ProcessStarter() {
+        if (child_ == 0) return;
+        close(requests_);
+        close(reports_);
+        waitpid(child_, nullptr, 0);
+    }
+    ProcessStarter(const ProcessStarter&) = delete;
+    ProcessStarter& operator=(const ProcessStarter&) = delete;
+
+    bool Started() const { return child_ != 0; }
+
+    // One run of a program in `directory`, standard input thrown away,
+    // standard output into `outputFile` there (thrown away when empty); a
+    // peer's warnings on standard error are thrown away too.
+    ProcessRun Run(const std::string& executable, const std::vector<std::string>& arguments,
+                   const fs::path& directory, const std::string& outputFile = {}, bool discardErrors = false) {
+        ProcessRun run;
         run.status = 127;
+        std::string request;
+        for (const std::string& field :
+             {directory.string(), outputFile, std::string(discardErrors ? "1" : "0"), executable}) {
+            request.append(field).push_back('\0');
+        }
+        for (const std::string& argument : arguments) request.append(argument).push_back('\0');
+        const auto size = static_cast<std::uint32_t>(request.size());
+        request.insert(0, reinterpret_cast<const char*>(&size), sizeof size);
+        StartReport figures{};
+        if (!Started() || write(requests_, request.data(), request.size()) != static_cast<ssize_t>(request.size()) ||
+            read(reports_, &figures, sizeof figures) != static_cast<ssize_t>(sizeof figures)) {
+            return run;
+        }
+        run.wallSeconds = figures.wallSeconds;
+        run.cpuSeconds = figures.cpuSeconds;
+        run.peakKiB = figures.peakKiB;
+        run.status = figures.status;
         return run;
     }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    run.peakKiB = usage.ru_maxrss;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
+
+private:
+    pid_t child_ = 0;
+    int requests_ = -1;
+    int reports_ = -1;
+};
 
 // Files for the in-process runs: the one input, read from memory without a
 // copy, and outputs that only count what is written to them.
@@ -432,8 +478,9 @@ Medians MediansOf(const std::vector<ProcessRun>& runs) {
 
 struct TargetCheck {
     std::string text;
-    double value;
+    double value;  // negative: not measured
     double atMost;
+    bool runFailed = false;  // a run behind the figure did not end with status 0
 };
 
 int WriteInputs(const fs::path& directory) {
@@ -461,6 +508,12 @@ int main(int argc, char** argv) {
     }
     const fs::path programs = fs::absolute(argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 11;
+    // The starter is built beside the driver.
+    const std::string starterPath = (fs::read_symlink("/proc/self/exe").parent_path() / "vexa_bench_start").string();
+    if (access(starterPath.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "%s is missing (it is built with the driver)\n", starterPath.c_str());
+        return 2;
+    }
     const fs::path work = fs::temp_directory_path() / ("vexa_bench_" + std::to_string(getpid()));
     fs::create_directories(work);
 
@@ -478,6 +531,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "generating the inputs failed\n");
         return 2;
     }
+    // A starter that ended shows as runs that failed, not as the end of the
+    // bench.
+    std::signal(SIGPIPE, SIG_IGN);
+    ProcessStarter starter(starterPath);
+    if (!starter.Started()) {
+        std::fprintf(stderr, "cannot start %s\n", starterPath.c_str());
+        return 2;
+    }
 
     std::printf("%d runs per workload, ours and the peers in turn; medians. Load average before: %s\n", runs,
                 LoadAverage().c_str());
@@ -489,13 +550,16 @@ int main(int argc, char** argv) {
     if (fs::exists(nothing)) {
         std::vector<double> wall;
         std::vector<double> cpu;
+        long peakKiB = 0;
         for (int i = 0; i <= runs; ++i) {
-            const ProcessRun run = RunProcess(nothing, {}, work);
+            const ProcessRun run = starter.Run(nothing, {}, work);
             if (i == 0) continue;
             wall.push_back(run.wallSeconds);
             cpu.push_back(run.cpuSeconds);
+            peakKiB = std::max(peakKiB, run.peakKiB);
         }
-        std::printf("%-40s %9.2f %9.2f\n", "(process start alone: /bin/true)", Median(wall) * 1000, Median(cpu) * 1000);
+        std::printf("%-40s %9.2f %9.2f %15s %9.2f\n", "(process start alone: /bin/true)", Median(wall) * 1000,
+                    Median(cpu) * 1000, "", static_cast<double>(peakKiB) / 1024);
     }
     bool failed = false;
     std::vector<TargetCheck> checks;
@@ -526,10 +590,10 @@ int main(int argc, char** argv) {
         // turns, run by run.
         std::vector<ProcessRun> ours;
         for (int i = 0; i <= runs; ++i) {
-            const ProcessRun run = RunProcess(executable, w.arguments, work);
+            const ProcessRun run = starter.Run(executable, w.arguments, work);
             if (i > 0) ours.push_back(run);
             for (PeerRuns& peer : peers) {
-                const ProcessRun peerRun = RunProcess(peer.path, peer.peer->arguments, work, peer.peer->outputFile, true);
+                const ProcessRun peerRun = starter.Run(peer.path, peer.peer->arguments, work, peer.peer->outputFile, true);
                 if (i > 0) peer.runs.push_back(peerRun);
             }
         }
@@ -556,7 +620,7 @@ int main(int argc, char** argv) {
                 char text[160];
                 std::snprintf(text, sizeof text, "%s: cpu vs %s (wall %.2fx)", w.name.c_str(), target.peerLabel.c_str(),
                               wallRatio);
-                checks.push_back({text, cpuRatio, target.atMost});
+                checks.push_back({text, cpuRatio, target.atMost, medians.status != 0 || theirs.status != 0});
             }
         }
         for (const std::string& line : missing) std::printf("  %s\n", line.c_str());
@@ -566,7 +630,8 @@ int main(int argc, char** argv) {
             if (!measured) checks.push_back({w.name + ": cpu vs " + target.peerLabel, -1, target.atMost});
         }
         if (w.peakTargetMiB > 0) {
-            checks.push_back({w.name + ": peak MiB", static_cast<double>(medians.peakKiB) / 1024, w.peakTargetMiB});
+            checks.push_back({w.name + ": peak MiB", static_cast<double>(medians.peakKiB) / 1024, w.peakTargetMiB,
+                              medians.status != 0});
         }
         if (!w.codeShareOf.empty()) {
             const LineShare share = CountCodeLines(ReadFile(work / w.codeShareOf));
@@ -579,6 +644,10 @@ int main(int argc, char** argv) {
     std::printf("\nload average after the runs: %s\n", LoadAverage().c_str());
     std::printf("\ntargets (ratios are ours / theirs of median processor times measured in this run):\n");
     for (const TargetCheck& check : checks) {
+        if (check.runFailed) {
+            std::printf("  %-80s %6s  at most %.2f  NOT MET (a run failed)\n", check.text.c_str(), "-", check.atMost);
+            continue;
+        }
         if (check.value < 0) {
             std::printf("  %-80s %6s  at most %.2f  not measured (peer missing)\n", check.text.c_str(), "-",
                         check.atMost);
