@@ -56,6 +56,18 @@ struct Decoded {
 };
 static_assert(sizeof(Decoded) <= 80);
 
+struct DecodeStep;
+
+// An instruction that reads no byte beyond its opcode, names nothing and
+// does not end a path: its line is its step's texts wherever it stands, and
+// it records nothing, so the passes spell it from its step and skip the
+// decoding. Most instructions of a program are such.
+struct FixedInstruction {
+    const DecodeStep* step = nullptr;  // nothing: the instruction is not fixed
+    std::uint8_t length = 0;           // 1, or 2 after a CB or ED prefix
+};
+FixedInstruction FindFixed(std::span<const std::uint8_t> code, Processor processor);
+
 // The instruction at the start of `code`, which lies at `address`. An
 // instruction that the end of `code` cuts off is not decoded: it is reported
 // as no instruction of all the bytes there are.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "disasm/hex_digits.h"
+#include "disasm/opcode_tables.h"
 
 namespace vexa::disasm {
 
@@ -64,6 +65,17 @@ void RecordInstruction(const Decoded& decoded, std::uint16_t address, std::uint3
                        SymbolRecorder& recorder) {
     for (int i = 0; i < decoded.referenceCount; ++i) recorder.Note(decoded.references[static_cast<std::size_t>(i)], address);
     if (decoded.endsPath) recorder.Note(PathEnd(positionAfter), address);
+}
+
+void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line) {
+    const DecodeStep& step = *fixed.step;
+    line.byteCount = fixed.length;
+    line.codeBytes[0] = code[0];
+    if (fixed.length > 1) line.codeBytes[1] = code[1];
+    line.mnemonic = TextOf(step.mnemonic);
+    line.condition = step.condition == 0 ? std::string_view() : kConditions[static_cast<std::size_t>(step.condition - 1)];
+    line.operand1 = kOperandTexts[step.firstText];
+    line.operand2 = kOperandTexts[step.secondText];
 }
 
 void SpellInstruction(const Decoded& decoded, std::span<const std::uint8_t> code, std::uint32_t positionAfter,

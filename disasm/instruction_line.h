@@ -40,6 +40,10 @@ private:
 void RecordInstruction(const Decoded& decoded, std::uint16_t address, std::uint32_t positionAfter,
                        SymbolRecorder& recorder);
 
+// Spells a fixed instruction (FindFixed) into the line's fields, as
+// SpellInstruction spells its decoding; `code` holds its bytes.
+void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line);
+
 // Records and spells the instruction into the line's fields; `code` holds
 // its bytes.
 void SpellInstruction(const Decoded& decoded, std::span<const std::uint8_t> code, std::uint32_t positionAfter,

@@ -114,7 +114,12 @@ void PassDriver::ProduceLine() {
 
 void PassDriver::InstructionLine(std::span<const std::uint8_t> code) {
     CodeReader& reader = run_.reader;
+    const FixedInstruction fixed = FindFixed(code, run_.options.processor.processor);
     if (pass_ == Pass::First) {
+        if (fixed.step != nullptr) {
+            reader.Take(fixed.length);
+            return;
+        }
         const Decoded decoded = Decode(code, line_.address, run_.options.processor);
         RecordInstruction(decoded, line_.address, reader.PositionAfter(decoded.length), recorder_);
         reader.Take(decoded.length);
@@ -122,6 +127,11 @@ void PassDriver::InstructionLine(std::span<const std::uint8_t> code) {
     }
     // The label line comes before the instruction records its references.
     WriteLabelLine(line_.address, LabelsFor::Instructions);
+    if (fixed.step != nullptr) {
+        SpellFixedInstruction(fixed, code, line_);
+        reader.Take(fixed.length);
+        return;
+    }
     const Decoded decoded = Decode(code, line_.address, run_.options.processor);
     SpellInstruction(decoded, code, reader.PositionAfter(decoded.length), recorder_, style_, line_);
     reader.Take(decoded.length);

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
 #include <sstream>
 
 #include "common/console.h"
 #include "disasm/decoder.h"
 #include "disasm/instruction_line.h"
+#include "disasm/output_line.h"
 #include "decode_line.h"
 
 namespace vexa::disasm::testing {
@@ -127,6 +129,73 @@ TEST(Decoder, TransfersAndPathEnds) {
     EXPECT_EQ(References({0xC3, 0x00, 0x01}, 0xFFFD), "2:100/FFFD 8:10000/FFFD ");
     // An instruction that runs past the top wraps.
     EXPECT_EQ(References({0xC3, 0x00, 0x01}, 0xFFFE), "8:1/FFFE 2:100/FFFE ");
+}
+
+// A fixed instruction is spelled from its step without decoding: the line
+// must be the one its decoding spells, in both layouts, on every processor
+// and I/O width, and it must name nothing and not end a path (the passes
+// record nothing for it).
+TEST(Decoder, FixedInstructionsSpellAsTheirDecoding) {
+    std::istringstream in;
+    std::ostringstream out;
+    Console console(in, out);
+    for (const char processor : {'Z', 'H', 'I'}) {
+        for (const bool io16 : {false, true}) {
+            const ProcessorSetting setting = SettingOf({processor, io16});
+            for (const int prefix : {-1, 0xCB, 0xED}) {
+                for (int byte = 0; byte < 256; ++byte) {
+                    std::vector<std::uint8_t> bytes;
+                    if (prefix >= 0) bytes.push_back(static_cast<std::uint8_t>(prefix));
+                    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(byte), 0x34, 0x12, 0x56});
+                    const FixedInstruction fixed = FindFixed(bytes, setting.processor);
+                    if (fixed.step == nullptr) continue;
+                    const Decoded decoded = Decode(bytes, 0x100, setting);
+                    char shown[32];
+                    std::snprintf(shown, sizeof shown, "%c io16=%d %02X %02X", processor, io16, bytes[0], bytes[1]);
+                    EXPECT_EQ(decoded.length, fixed.length) << shown;
+                    EXPECT_EQ(decoded.referenceCount, 0) << shown;
+                    EXPECT_FALSE(decoded.endsPath || decoded.notInstruction || decoded.keptAsBytes) << shown;
+                    SymbolTable table;
+                    SymbolRecorder recorder(table, console, LabelStyle::Symbolic, Pass::Second);
+                    LineRecord general;
+                    general.Clear(0x100);
+                    SpellInstruction(decoded, bytes, 0x100 + decoded.length, recorder, LabelStyle::Symbolic, general);
+                    LineRecord quick;
+                    quick.Clear(0x100);
+                    SpellFixedInstruction(fixed, bytes, quick);
+                    for (const bool listing : {false, true}) {
+                        BoundedText expected;
+                        BoundedText actual;
+                        AssembleLine(general, listing, expected);
+                        AssembleLine(quick, listing, actual);
+                        EXPECT_EQ(actual.Str(), expected.Str()) << shown;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The passes take the fixed way for the plain register instructions and the
+// general way for everything that reads operand bytes, names a value, ends a
+// path or depends on the index register or the I/O width.
+TEST(Decoder, WhichInstructionsAreFixed) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        char processor;
+        int length;  // 0: not fixed
+    } kCases[] = {
+        {{0x78}, 'Z', 1},        {{0x00}, 'Z', 1},       {{0xEB}, 'Z', 1},       {{0xC0}, 'Z', 1},
+        {{0xCB, 0x00}, 'Z', 2},  {{0xED, 0x44}, 'Z', 2}, {{0xED, 0xB0}, 'Z', 2}, {{0x01}, 'Z', 0},
+        {{0x18}, 'Z', 0},        {{0xC9}, 'Z', 0},       {{0xE9}, 'Z', 0},       {{0xC7}, 'Z', 0},
+        {{0xCB, 0x40}, 'Z', 0},  {{0xDD, 0x09}, 'Z', 0}, {{0xED, 0x78}, 'Z', 0}, {{0xED, 0x00}, 'Z', 0},
+        {{0xCB}, 'Z', 0},        {{0xED, 0x4C}, 'H', 2}, {{0xED, 0x4C}, 'Z', 0}, {{0xCB, 0x00}, 'I', 0},
+    };
+    for (const auto& c : kCases) {
+        const FixedInstruction fixed = FindFixed(c.bytes, SettingOf({c.processor}).processor);
+        EXPECT_EQ(fixed.step == nullptr ? 0 : fixed.length, c.length)
+            << c.processor << " " << std::hex << int(c.bytes[0]) << " " << (c.bytes.size() > 1 ? int(c.bytes[1]) : -1);
+    }
 }
 
 }  // namespace
