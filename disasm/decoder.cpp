@@ -166,20 +166,6 @@ void InstructionDecoder::Run() {
 
 }  // namespace
 
-FixedInstruction FindFixed(std::span<const std::uint8_t> code, Processor processor) {
-    if (code.empty()) return {};
-    const DecodeStep* step = &StepOf(Page::Main, code[0], processor);
-    std::uint8_t length = 1;
-    if (step->action == Action::CbPrefix || step->action == Action::EdPrefix) {
-        if (code.size() < 2) return {};
-        step = &StepOf(step->action == Action::CbPrefix ? Page::Cb : Page::Ed, code[1], processor);
-        length = 2;
-    }
-    const bool fixed = step->action == Action::Decode && step->firstForm == Form::Fixed &&
-                       step->secondForm == Form::Fixed && !step->endsPath;
-    return fixed ? FixedInstruction{step, length} : FixedInstruction{};
-}
-
 Decoded Decode(std::span<const std::uint8_t> code, std::uint16_t address, ProcessorSetting setting) {
     Decoded decoded;
     InstructionDecoder(code, address, setting, decoded).Run();

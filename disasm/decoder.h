@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "disasm/opcode_tables.h"
 #include "disasm/processor.h"
 #include "disasm/reference.h"
 #include "disasm/vocabulary.h"
@@ -56,8 +57,6 @@ struct Decoded {
 };
 static_assert(sizeof(Decoded) <= 80);
 
-struct DecodeStep;
-
 // An instruction that reads no byte beyond its opcode, names nothing and
 // does not end a path: its line is its step's texts wherever it stands, and
 // it records nothing, so the passes spell it from its step and skip the
@@ -66,7 +65,20 @@ struct FixedInstruction {
     const DecodeStep* step = nullptr;  // nothing: the instruction is not fixed
     std::uint8_t length = 0;           // 1, or 2 after a CB or ED prefix
 };
-FixedInstruction FindFixed(std::span<const std::uint8_t> code, Processor processor);
+// Inline: every line of both passes asks first.
+inline FixedInstruction FindFixed(std::span<const std::uint8_t> code, Processor processor) {
+    if (code.empty()) return {};
+    const DecodeStep* step = &StepOf(Page::Main, code[0], processor);
+    std::uint8_t length = 1;
+    if (step->action == Action::CbPrefix || step->action == Action::EdPrefix) {
+        if (code.size() < 2) return {};
+        step = &StepOf(step->action == Action::CbPrefix ? Page::Cb : Page::Ed, code[1], processor);
+        length = 2;
+    }
+    const bool fixed = step->action == Action::Decode && step->firstForm == Form::Fixed &&
+                       step->secondForm == Form::Fixed && !step->endsPath;
+    return fixed ? FixedInstruction{step, length} : FixedInstruction{};
+}
 
 // The instruction at the start of `code`, which lies at `address`. An
 // instruction that the end of `code` cuts off is not decoded: it is reported
