@@ -21,7 +21,11 @@ public:
         if (digits == Digits::UpToTwo || digits == Digits::UpToFour) {
             while (shift > 0 && ((value >> shift) & 0xF) == 0) shift -= 4;
         }
-        for (; shift >= 0; shift -= 4) text_[length_++] = kHexDigits[(value >> shift) & 0xF];
+        // The length is counted in a local: a digit written could otherwise
+        // stand for the length's own byte, which would be read back each time.
+        std::uint8_t length = 0;
+        for (; shift >= 0; shift -= 4) text_[length++] = kHexDigits[(value >> shift) & 0xF];
+        length_ = length;
     }
     constexpr std::string_view View() const { return {text_, length_}; }
 

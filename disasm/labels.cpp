@@ -39,7 +39,7 @@ Label LabelOf(const SymbolEntry& entry, SymbolClass symbolClass, LabelStyle styl
 
 Label LabelOf(const SymbolTable& table, const SymbolEntry& entry, SymbolClass symbolClass, LabelStyle style) {
     const Label label = LabelOf(entry, symbolClass, style);
-    if (style != LabelStyle::Symbolic || symbolClass != SymbolClass::Address) return label;
+    if (style != LabelStyle::Symbolic || symbolClass != SymbolClass::Address || !table.HasUserNames()) return label;
     if (label.prefix != "A_" && label.prefix != "T_") return label;
     const std::string_view name = table.UserName(entry.value);
     if (name.empty()) return label;

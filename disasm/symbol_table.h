@@ -101,6 +101,7 @@ public:
     long long SymbolCount() const { return symbolCount_; }
     // A name of the user's for the labels of a place in the image.
     void NameAddress(std::uint32_t address, std::string name) { userNames_[address] = std::move(name); }
+    bool HasUserNames() const { return !userNames_.empty(); }
     // The user's name for the address, or nothing.
     std::string_view UserName(std::uint32_t address) const {
         if (userNames_.empty()) return {};
