@@ -59,58 +59,6 @@ private:
     std::array<std::uint64_t, (kAddressWords + 63) / 64> words_{};
 };
 
-// The last area (in list order) of each start: the starts as bits, and their
-// areas in open addressing (a power of two of slots, at most three quarters
-// in use).
-class AreasByStart {
-public:
-    // Room for `starts` starts before the slots grow.
-    void Reserve(std::size_t starts) { slots_.resize(std::bit_ceil(starts * 4 / 3 + 1)); }
-
-    void Set(std::uint32_t start, int area) {
-        if (!starts_.Has(start)) {
-            starts_.Add(start);
-            if (4 * (++used_) > 3 * slots_.size()) Grow();
-        }
-        Place({start, area});
-    }
-    // The last area of the greatest start at or below `address`.
-    int AtOrBelow(std::uint32_t address) const {
-        const std::uint32_t start = starts_.AtOrBelow(address);
-        for (std::size_t at = Home(start);; at = (at + 1) & (slots_.size() - 1)) {
-            if (slots_[at].area != kNoArea && slots_[at].start == start) return slots_[at].area;
-        }
-    }
-
-private:
-    struct Slot {
-        std::uint32_t start = 0;
-        int area = kNoArea;
-    };
-    // The top bits of a multiplicative hash, as many as the slots need.
-    std::size_t Home(std::uint32_t start) const {
-        constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15ULL;
-        return static_cast<std::size_t>((start * kGoldenRatio) >> (64 - std::countr_zero(slots_.size())));
-    }
-    // Puts the slot where its start is, or in the first free slot of its probe.
-    void Place(Slot slot) {
-        std::size_t at = Home(slot.start);
-        while (slots_[at].area != kNoArea && slots_[at].start != slot.start) at = (at + 1) & (slots_.size() - 1);
-        slots_[at] = slot;
-    }
-    void Grow() {
-        std::vector<Slot> old(2 * slots_.size());
-        old.swap(slots_);
-        for (const Slot& slot : old) {
-            if (slot.area != kNoArea) Place(slot);
-        }
-    }
-
-    AddressBits starts_;
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
-};
-
 // The areas while they are found: linked in ascending order of start from
 // firstArea, in a pool; merged ones are unlinked.
 struct LinkedArea {
@@ -126,6 +74,62 @@ struct AreaPool {
     int currentArea = kNoArea;
 
     LinkedArea& At(int index) { return pool[static_cast<std::size_t>(index)]; }
+};
+
+// The last area (in list order) of each start: the starts as bits, and their
+// areas in open addressing (a power of two of slots, at most three quarters
+// in use). A slot holds the area alone: its start is the area's own, which
+// stays as it is while areas are inserted.
+class AreasByStart {
+public:
+    explicit AreasByStart(const AreaPool& areas) : areas_(areas) {}
+
+    // Room for `starts` starts before the slots grow.
+    void Reserve(std::size_t starts) { slots_.assign(std::bit_ceil(starts * 4 / 3 + 1), kNoArea); }
+
+    // The area becomes the last of its start.
+    void Set(int area) {
+        const std::uint32_t start = StartOf(area);
+        if (!starts_.Has(start)) {
+            starts_.Add(start);
+            if (4 * (++used_) > 3 * slots_.size()) Grow();
+        }
+        Place(area);
+    }
+    // The last area of the greatest start at or below `address`.
+    int AtOrBelow(std::uint32_t address) const {
+        const std::uint32_t start = starts_.AtOrBelow(address);
+        for (std::size_t at = Home(start);; at = (at + 1) & (slots_.size() - 1)) {
+            if (slots_[at] != kNoArea && StartOf(slots_[at]) == start) return slots_[at];
+        }
+    }
+
+private:
+    std::uint32_t StartOf(int area) const { return areas_.pool[static_cast<std::size_t>(area)].start; }
+    // The top bits of a multiplicative hash, as many as the slots need.
+    std::size_t Home(std::uint32_t start) const {
+        constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15ULL;
+        return static_cast<std::size_t>((start * kGoldenRatio) >> (64 - std::countr_zero(slots_.size())));
+    }
+    // Puts the area where its start is, or in the first free slot of its probe.
+    void Place(int area) {
+        const std::uint32_t start = StartOf(area);
+        std::size_t at = Home(start);
+        while (slots_[at] != kNoArea && StartOf(slots_[at]) != start) at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = area;
+    }
+    void Grow() {
+        std::vector<int> old(2 * slots_.size(), kNoArea);
+        old.swap(slots_);
+        for (const int area : old) {
+            if (area != kNoArea) Place(area);
+        }
+    }
+
+    const AreaPool& areas_;
+    AddressBits starts_;
+    std::vector<int> slots_;
+    std::size_t used_ = 0;
 };
 
 // A landmark of the analysis: an entry of the address list, with its place
@@ -177,7 +181,7 @@ private:
 class Analysis {
 public:
     Analysis(SymbolTable& symbols, ImageBounds bounds, std::string& report)
-        : table_(symbols), bounds_(bounds), report_(report) {}
+        : table_(symbols), bounds_(bounds), report_(report), areasByStart_(areas_) {}
 
     std::vector<Area> Run();
 
@@ -330,7 +334,7 @@ int Analysis::InsertArea(std::uint32_t address) {
     LinkedArea& previous = areas_.At(areasByStart_.AtOrBelow(address));
     areas_.At(added).next = previous.next;
     previous.next = added;
-    areasByStart_.Set(address, added);
+    areasByStart_.Set(added);
     return added;
 }
 
@@ -404,7 +408,7 @@ std::vector<Area> Analysis::Run() {
     analysisAddress_ = bounds_.start;
     areas_.firstArea = NewArea(bounds_.start);
     areas_.currentArea = areas_.firstArea;
-    areasByStart_.Set(bounds_.start, areas_.firstArea);
+    areasByStart_.Set(areas_.firstArea);
     depth_ = 0;
 
     for (;;) {

@@ -8,7 +8,9 @@ namespace vexa::disasm {
 
 namespace {
 
-constexpr std::size_t kValueSlots = 65537;   // values 0 to 65536, the end of an image at the top of memory
+// The values of the classes other than addresses (offsets, 8-bit numbers,
+// ports) are bytes; a larger one makes the array grow.
+constexpr std::size_t kByteValues = 256;
 // Slots of an entry index before it first grows (a power of two).
 constexpr std::size_t kFirstKeySlots = 64;
 
@@ -133,9 +135,9 @@ void SymbolTable::ReplaceFirstAt(SymbolClass cls, std::uint32_t value, int entry
 void SymbolTable::SetFirstAt(SymbolClass cls, std::uint32_t value, int entry) {
     ClassIndex& index = index_[static_cast<std::size_t>(cls)];
     if (cls != SymbolClass::Address && value >= index.firstAt.size()) {
-        // Room for every value at once: the array never moves, and only the
-        // part in use is ever touched.
-        index.firstAt.reserve(std::max<std::size_t>(kValueSlots, std::size_t{value} + 1));
+        // Room for every byte value at once, so that the array does not move
+        // while it fills.
+        index.firstAt.reserve(std::max<std::size_t>(kByteValues, std::size_t{value} + 1));
         index.firstAt.resize(std::size_t{value} + 1, kNoEntry);
     }
     if (cls == SymbolClass::Address) {
