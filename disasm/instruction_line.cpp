@@ -1,6 +1,8 @@
 #include "disasm/instruction_line.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "disasm/hex_digits.h"
 #include "disasm/opcode_tables.h"
@@ -76,6 +78,30 @@ void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::u
     line.condition = step.condition == 0 ? std::string_view() : kConditions[static_cast<std::size_t>(step.condition - 1)];
     line.operand1 = kOperandTexts[step.firstText];
     line.operand2 = kOperandTexts[step.secondText];
+}
+
+void FixedLineTexts::Spell(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line) {
+    if (!texts_) texts_ = std::make_unique_for_overwrite<Text[]>(kKeys);
+    const std::size_t page = fixed.length == 1 ? 0 : code[0] == 0xCB ? 1 : 2;
+    const std::size_t key = page * 256 + code[fixed.length - 1u];
+    Text& text = texts_[key];
+    if (!spelled_.test(key)) {
+        LineRecord fields;
+        fields.Clear(line.address);
+        SpellFixedInstruction(fixed, code, fields);
+        const std::string spelled = FieldsText(fields);
+        text.length = spelled.size() <= text.chars.size() ? static_cast<std::uint8_t>(spelled.size()) : kTooLong;
+        if (text.length != kTooLong) std::copy(spelled.begin(), spelled.end(), text.chars.begin());
+        spelled_.set(key);
+    }
+    if (text.length == kTooLong) {
+        SpellFixedInstruction(fixed, code, line);
+        return;
+    }
+    line.byteCount = fixed.length;
+    line.codeBytes[0] = code[0];
+    if (fixed.length > 1) line.codeBytes[1] = code[1];
+    line.fieldsText = {text.chars.data(), text.length};
 }
 
 void SpellInstruction(const Decoded& decoded, std::span<const std::uint8_t> code, std::uint32_t positionAfter,

@@ -3,7 +3,10 @@
 // operands with their labels.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "common/console.h"
@@ -43,6 +46,30 @@ void RecordInstruction(const Decoded& decoded, std::uint16_t address, std::uint3
 // Spells a fixed instruction (FindFixed) into the line's fields, as
 // SpellInstruction spells its decoding; `code` holds its bytes.
 void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line);
+
+// The fields of the fixed instructions of a pass as text: such a line is the
+// same wherever it stands, so its fields are spelled and laid out once and
+// then copied. Texts are kept for the pages that fixed instructions are on
+// (main, after CB, after ED), for the one processor of a run.
+class FixedLineTexts {
+public:
+    // Spells the fixed instruction into the line: its bytes, and its fields
+    // as text (or as fields, for a text longer than a kept one may be).
+    void Spell(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line);
+
+private:
+    static constexpr std::size_t kKeys = 3 * 256;
+    static constexpr std::uint8_t kTooLong = 0xFF;
+    struct Text {
+        std::uint8_t length;
+        std::array<char, 23> chars;
+    };
+    // Allocated at the first fixed line and left as it comes: a text is only
+    // read once `spelled_` says it was written, so only the pages of the
+    // texts in use are ever touched.
+    std::unique_ptr<Text[]> texts_;
+    std::bitset<kKeys> spelled_;
+};
 
 // Records and spells the instruction into the line's fields; `code` holds
 // its bytes.

@@ -24,21 +24,14 @@ char* PutHexByte(char* at, std::uint8_t value) {
 }
 
 std::size_t MaxLength(const LineRecord& record) {
-    return kListingColumns + kSeparators + record.mnemonic.size() + record.condition.size() +
-           record.operand1.View().size() + record.operand2.View().size() + record.comment.View().size();
+    return kListingColumns + kSeparators + record.fieldsText.size() + record.mnemonic.size() +
+           record.condition.size() + record.operand1.View().size() + record.operand2.View().size() +
+           record.comment.View().size();
 }
 
-// Writes the line from `at` on; returns the end of what it wrote.
-char* PutLine(const LineRecord& record, bool listing, char* at) {
-    if (listing) {
-        at = PutHexByte(at, static_cast<std::uint8_t>(record.address >> 8));
-        at = PutHexByte(at, static_cast<std::uint8_t>(record.address));
-        *at++ = kTab;
-        const int shown = std::min(record.byteCount, LineRecord::kMaxTableBytes);
-        for (int i = 0; i < shown; ++i) at = PutHexByte(at, record.codeBytes[static_cast<std::size_t>(i)]);
-        if (record.byteCount < kBytesBeforeStop) *at++ = kTab;
-        if (record.byteCount < LineRecord::kMaxBytes) *at++ = kTab;
-    }
+// Writes the fields from `at` on; returns the end of what it wrote.
+char* PutFields(const LineRecord& record, char* at) {
+    if (!record.fieldsText.empty()) return CopyText(at, record.fieldsText);
     *at++ = kTab;
     at = CopyText(at, record.mnemonic);
     if (!record.condition.empty()) {
@@ -62,12 +55,32 @@ char* PutLine(const LineRecord& record, bool listing, char* at) {
     return at;
 }
 
+// Writes the line from `at` on; returns the end of what it wrote.
+char* PutLine(const LineRecord& record, bool listing, char* at) {
+    if (listing) {
+        at = PutHexByte(at, static_cast<std::uint8_t>(record.address >> 8));
+        at = PutHexByte(at, static_cast<std::uint8_t>(record.address));
+        *at++ = kTab;
+        const int shown = std::min(record.byteCount, LineRecord::kMaxTableBytes);
+        for (int i = 0; i < shown; ++i) at = PutHexByte(at, record.codeBytes[static_cast<std::size_t>(i)]);
+        if (record.byteCount < kBytesBeforeStop) *at++ = kTab;
+        if (record.byteCount < LineRecord::kMaxBytes) *at++ = kTab;
+    }
+    return PutFields(record, at);
+}
+
 }  // namespace
 
 void AssembleLine(const LineRecord& record, bool listing, BoundedText& text) {
     std::string line(MaxLength(record), '\0');
     line.resize(static_cast<std::size_t>(PutLine(record, listing, line.data()) - line.data()));
     text = line;
+}
+
+std::string FieldsText(const LineRecord& record) {
+    std::string fields(MaxLength(record), '\0');
+    fields.resize(static_cast<std::size_t>(PutFields(record, fields.data()) - fields.data()));
+    return fields;
 }
 
 void WriteOutputLine(const LineRecord& record, bool listing, TextWriter& out) {

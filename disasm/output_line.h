@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/bounded_text.h"
@@ -51,6 +52,10 @@ struct LineRecord {
 
     std::string_view mnemonic;
     std::string_view condition;
+    // The fields already written as text (FieldsText), in place of the
+    // mnemonic, condition and operands: for a line that is the same wherever
+    // it stands.
+    std::string_view fieldsText;
     LineField operand1;
     LineField operand2;
     LineField comment;
@@ -61,6 +66,7 @@ struct LineRecord {
     void Clear(std::uint16_t lineAddress) {
         mnemonic = {};
         condition = {};
+        fieldsText = {};
         operand1.Clear();
         operand2.Clear();
         comment.Clear();
@@ -72,6 +78,9 @@ struct LineRecord {
 // The text of the line, tab-separated; `listing` puts the address and the
 // code bytes in front.
 void AssembleLine(const LineRecord& record, bool listing, BoundedText& text);
+// The fields of the line as text: what follows the listing's columns, from
+// the tab before the mnemonic on.
+std::string FieldsText(const LineRecord& record);
 // The same text as an output line, assembled in the writer's buffer.
 void WriteOutputLine(const LineRecord& record, bool listing, TextWriter& out);
 

@@ -59,6 +59,7 @@ private:
     SymbolRecorder recorder_;
     LabelCursor labels_;
     LineRecord line_;
+    FixedLineTexts fixedTexts_;
     long long lineCount_ = 0;
     int starCountdown_ = kLinesPerStar;
     std::size_t nextComment_ = 0;
@@ -128,7 +129,7 @@ void PassDriver::InstructionLine(std::span<const std::uint8_t> code) {
     // The label line comes before the instruction records its references.
     WriteLabelLine(line_.address, LabelsFor::Instructions);
     if (fixed.step != nullptr) {
-        SpellFixedInstruction(fixed, code, line_);
+        fixedTexts_.Spell(fixed, code, line_);
         reader.Take(fixed.length);
         return;
     }

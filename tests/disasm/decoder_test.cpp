@@ -131,10 +131,10 @@ TEST(Decoder, TransfersAndPathEnds) {
     EXPECT_EQ(References({0xC3, 0x00, 0x01}, 0xFFFE), "8:1/FFFE 2:100/FFFE ");
 }
 
-// A fixed instruction is spelled from its step without decoding: the line
-// must be the one its decoding spells, in both layouts, on every processor
-// and I/O width, and it must name nothing and not end a path (the passes
-// record nothing for it).
+// A fixed instruction is spelled from its step without decoding, and its
+// fields are kept as text for the next one: the line must be the one its
+// decoding spells, in both layouts, on every processor and I/O width, and it
+// must name nothing and not end a path (the passes record nothing for it).
 TEST(Decoder, FixedInstructionsSpellAsTheirDecoding) {
     std::istringstream in;
     std::ostringstream out;
@@ -142,6 +142,8 @@ TEST(Decoder, FixedInstructionsSpellAsTheirDecoding) {
     for (const char processor : {'Z', 'H', 'I'}) {
         for (const bool io16 : {false, true}) {
             const ProcessorSetting setting = SettingOf({processor, io16});
+            // One for the setting, as a pass keeps one for its run.
+            FixedLineTexts texts;
             for (const int prefix : {-1, 0xCB, 0xED}) {
                 for (int byte = 0; byte < 256; ++byte) {
                     std::vector<std::uint8_t> bytes;
@@ -163,12 +165,21 @@ TEST(Decoder, FixedInstructionsSpellAsTheirDecoding) {
                     LineRecord quick;
                     quick.Clear(0x100);
                     SpellFixedInstruction(fixed, bytes, quick);
+                    // As text, when it is spelled and when it is copied.
+                    LineRecord first;
+                    first.Clear(0x100);
+                    texts.Spell(fixed, bytes, first);
+                    LineRecord again;
+                    again.Clear(0x100);
+                    texts.Spell(fixed, bytes, again);
                     for (const bool listing : {false, true}) {
                         BoundedText expected;
-                        BoundedText actual;
                         AssembleLine(general, listing, expected);
-                        AssembleLine(quick, listing, actual);
-                        EXPECT_EQ(actual.Str(), expected.Str()) << shown;
+                        for (const LineRecord* line : {&quick, &first, &again}) {
+                            BoundedText actual;
+                            AssembleLine(*line, listing, actual);
+                            EXPECT_EQ(actual.Str(), expected.Str()) << shown;
+                        }
                     }
                 }
             }
