@@ -18,13 +18,15 @@ constexpr int kLinesPerStar = 100;
 constexpr std::uint32_t kNoComment = 65537;
 constexpr char kTab = '\t';
 
+// One driver per pass: the pass is a constant of the driver, so that what a
+// line does in the other pass costs the line nothing.
+template <Pass kPass>
 class PassDriver {
 public:
-    PassDriver(DisassemblyRun& run, Pass pass)
+    explicit PassDriver(DisassemblyRun& run)
         : run_(run),
-          pass_(pass),
           style_(run.options.debuggerMode ? LabelStyle::Numbers : LabelStyle::Symbolic),
-          recorder_(run.symbols, run.console, style_, pass),
+          recorder_(run.symbols, run.console, style_, kPass),
           labels_(run.symbols) {}
 
     void Run();
@@ -53,8 +55,9 @@ private:
     // the next "T_" label, and at most eight.
     int DataLineLimit(std::span<const std::uint8_t> code) const;
 
+    static constexpr Pass pass_ = kPass;
+
     DisassemblyRun& run_;
-    Pass pass_;
     LabelStyle style_;
     SymbolRecorder recorder_;
     LabelCursor labels_;
@@ -65,7 +68,8 @@ private:
     std::size_t nextComment_ = 0;
 };
 
-void PassDriver::Run() {
+template <Pass kPass>
+void PassDriver<kPass>::Run() {
     run_.reader.StartPass(run_.options.startAddress);
     if (Planned()) {
         run_.areas = AreaCursor(run_.plan->areas);
@@ -80,7 +84,8 @@ void PassDriver::Run() {
     run_.console.WriteLine();
 }
 
-void PassDriver::ProduceLine() {
+template <Pass kPass>
+void PassDriver<kPass>::ProduceLine() {
     CodeReader& reader = run_.reader;
     if (reader.AtGap()) {
         PositionLine();
@@ -113,7 +118,8 @@ void PassDriver::ProduceLine() {
     }
 }
 
-void PassDriver::InstructionLine(std::span<const std::uint8_t> code) {
+template <Pass kPass>
+void PassDriver<kPass>::InstructionLine(std::span<const std::uint8_t> code) {
     CodeReader& reader = run_.reader;
     const FixedInstruction fixed = FindFixed(code, run_.options.processor.processor);
     if (pass_ == Pass::First) {
@@ -138,7 +144,8 @@ void PassDriver::InstructionLine(std::span<const std::uint8_t> code) {
     reader.Take(decoded.length);
 }
 
-void PassDriver::DataLine(std::span<const std::uint8_t> code) {
+template <Pass kPass>
+void PassDriver<kPass>::DataLine(std::span<const std::uint8_t> code) {
     WriteLabelLine(line_.address, LabelsFor::Data);
     const DataForm form = Planned() ? run_.areas.Current().form : DataForm::Bytes;
     const vexa::disasm::DataLine data = BuildDataLine(code, DataLineLimit(code), form);
@@ -149,7 +156,8 @@ void PassDriver::DataLine(std::span<const std::uint8_t> code) {
     run_.reader.Take(data.length);
 }
 
-int PassDriver::DataLineLimit(std::span<const std::uint8_t> code) const {
+template <Pass kPass>
+int PassDriver<kPass>::DataLineLimit(std::span<const std::uint8_t> code) const {
     const int available = std::min(static_cast<int>(code.size()), LineRecord::kMaxBytes);
     const std::uint32_t areaEnd = run_.areas.Current().end;
     int limit = 1;
@@ -164,7 +172,8 @@ int PassDriver::DataLineLimit(std::span<const std::uint8_t> code) const {
 // pointers names code; a table of words names what lies in the image, and
 // shows the other values as numbers). A line ends before a "T_" label or a
 // comment, and where the operand would outgrow its field.
-void PassDriver::WordLine() {
+template <Pass kPass>
+void PassDriver<kPass>::WordLine() {
     constexpr int kMostWords = 8;
     CodeReader& reader = run_.reader;
     const std::span<const std::uint8_t> bytes = reader.AheadInImage(2 * kMostWords);
@@ -202,7 +211,8 @@ void PassDriver::WordLine() {
     reader.Take(taken);
 }
 
-void PassDriver::PositionLine() {
+template <Pass kPass>
+void PassDriver<kPass>::PositionLine() {
     CodeReader& reader = run_.reader;
     reader.SkipGap();
     if (pass_ == Pass::First || reader.AtEnd()) return;
@@ -214,7 +224,8 @@ void PassDriver::PositionLine() {
     out.WriteLine();
 }
 
-void PassDriver::WriteComments(std::uint16_t address) {
+template <Pass kPass>
+void PassDriver<kPass>::WriteComments(std::uint16_t address) {
     const std::vector<UserComment>& comments = run_.plan->comments;
     TextWriter& out = *run_.output;
     for (; nextComment_ < comments.size() && comments[nextComment_].address <= address; ++nextComment_) {
@@ -224,14 +235,16 @@ void PassDriver::WriteComments(std::uint16_t address) {
     }
 }
 
-std::uint32_t PassDriver::NextCommentAfter(std::uint16_t address) const {
+template <Pass kPass>
+std::uint32_t PassDriver<kPass>::NextCommentAfter(std::uint16_t address) const {
     for (std::size_t c = nextComment_; c < run_.plan->comments.size(); ++c) {
         if (run_.plan->comments[c].address > address) return run_.plan->comments[c].address;
     }
     return kNoComment;
 }
 
-void PassDriver::WriteLabelLine(std::uint16_t address, LabelsFor labels) {
+template <Pass kPass>
+void PassDriver<kPass>::WriteLabelLine(std::uint16_t address, LabelsFor labels) {
     if (run_.options.debuggerMode || pass_ == Pass::First) return;
     const std::optional<int> entry = labels_.AdvanceTo(address, labels);
     if (!entry) return;
@@ -273,7 +286,7 @@ std::string Counts(long long lines, const DisassemblyRun& run) {
 
 void RunFirstPass(DisassemblyRun& run) {
     run.symbols.ExpectImage(run.reader.ExpectedBytes());
-    PassDriver first(run, Pass::First);
+    PassDriver<Pass::First> first(run);
     first.Run();
     FinishFirstPass(run, first.LastLineAddress());
 }
@@ -281,7 +294,7 @@ void RunFirstPass(DisassemblyRun& run) {
 void RunPasses(DisassemblyRun& run) {
     const RunOptions& options = run.options;
     if (!options.debuggerMode) RunFirstPass(run);
-    PassDriver second(run, Pass::Second);
+    PassDriver<Pass::Second> second(run);
     second.Run();
     if (options.debuggerMode) {
         run.console.WriteLine("Lines: " + std::to_string(second.LineCount()));
