@@ -13,11 +13,7 @@ namespace {
 
 Reference PathEnd(std::uint32_t positionAfter) { return {positionAfter, 16, KindPathEnd, SymbolClass::Address}; }
 
-void AppendLabel(LineField& field, const Label& label) {
-    field += label.prefix;
-    field += label.digits.View();
-    field += label.closing;
-}
+void AppendLabel(LineField& field, const Label& label) { field.Append(label.prefix, label.digits.View(), label.closing); }
 
 // The distance of a relative jump target from the instruction's own address.
 void AppendDistance(LineField& text, std::uint32_t target, std::uint16_t address) {
@@ -136,8 +132,12 @@ void SpellInstruction(const Decoded& decoded, std::span<const std::uint8_t> code
             AppendDistance(text, decoded.references[static_cast<std::size_t>(operand.value)].value, address);
             continue;
         }
-        text += operand.text;
-        if (operand.value != kNoReference) AppendLabel(text, labels[static_cast<std::size_t>(operand.value)]);
+        if (operand.value != kNoReference) {
+            const Label& label = labels[static_cast<std::size_t>(operand.value)];
+            text.Append(operand.text, label.prefix, label.digits.View(), label.closing);
+        } else {
+            text += operand.text;
+        }
         if (operand.bit != kNoReference) {
             text += ":#";
             AppendLabel(text, labels[static_cast<std::size_t>(operand.bit)]);

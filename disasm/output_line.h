@@ -33,6 +33,17 @@ public:
         length_ = static_cast<std::uint8_t>(CopyText(text_ + length_, text) - text_);
         return *this;
     }
+    // Appends the pieces with one check of the room and one update of the
+    // length (a piece that does not fit is cut, as with +=).
+    template <typename... Pieces>
+    LineField& Append(const Pieces&... pieces) {
+        const std::size_t total = (std::string_view(pieces).size() + ...);
+        if (total > static_cast<std::size_t>(kCapacity - length_)) return (*this += ... += std::string_view(pieces));
+        char* at = text_ + length_;
+        ((at = CopyText(at, std::string_view(pieces))), ...);
+        length_ = static_cast<std::uint8_t>(at - text_);
+        return *this;
+    }
     LineField& operator+=(char ch) {
         if (length_ < kCapacity) text_[length_++] = ch;
         return *this;
