@@ -43,7 +43,7 @@ private:
         return static_cast<std::int8_t>(decoded_.referenceCount++);
     }
     // The operand of a step's form and text (the text is final for Form::Fixed).
-    void Build(Form form, std::string_view text, std::uint8_t b, Operand& operand);
+    [[gnu::always_inline]] inline void Build(Form form, std::string_view text, std::uint8_t b, Operand& operand);
 
     std::span<const std::uint8_t> code_;
     std::uint16_t address_;
@@ -57,7 +57,7 @@ private:
     std::int8_t displacement_ = kNoReference;
 };
 
-void InstructionDecoder::Build(Form form, std::string_view text, std::uint8_t b, Operand& operand) {
+inline void InstructionDecoder::Build(Form form, std::string_view text, std::uint8_t b, Operand& operand) {
     const std::size_t io = setting_.io16 ? 1 : 0;
     const std::size_t index = static_cast<std::size_t>(index_);
     switch (form) {
