@@ -1,5 +1,8 @@
 #include "disasm/data_lines.h"
 
+#include <algorithm>
+
+#include "common/text_file.h"
 #include "disasm/hex_digits.h"
 
 namespace vexa::disasm {
@@ -14,66 +17,99 @@ bool IsPrintableByte(std::uint8_t b) { return b >= 32 && b <= 126 && b != kDoubl
 // Bytes that stand inside a string: the printable ones without "<", which starts an escape.
 bool IsTextByte(std::uint8_t b) { return IsPrintableByte(b) && b != kLessThan; }
 
+// The operand as it is built, in a plain buffer copied once into the line:
+// appending checks only the room, and what passes the operand's capacity is
+// dropped, as the line's field would drop it. The lines of the passes take at
+// most eight bytes and never come near it.
+class OperandText {
+public:
+    void Add(std::string_view text) {
+        const std::size_t room = static_cast<std::size_t>(chars_ + kCapacity - end_);
+        if (text.size() <= room) {
+            end_ = CopyText(end_, text);
+        } else {
+            end_ = std::copy_n(text.data(), room, end_);
+        }
+    }
+    void Add(char ch) {
+        if (end_ < chars_ + kCapacity) *end_++ = ch;
+    }
+    void AddHex(std::uint8_t value) { Add(Hex(value, Digits::UpToTwo).View()); }
+    void Clear() { end_ = chars_; }
+    std::string_view View() const { return {chars_, static_cast<std::size_t>(end_ - chars_)}; }
+
+private:
+    static constexpr int kCapacity = 60;
+    char chars_[kCapacity];
+    char* end_ = chars_;
+};
+
 }  // namespace
 
 DataLine BuildDataLine(std::span<const std::uint8_t> bytes, int limit, DataForm form) {
     DataLine line;
+    OperandText operand;
     const std::uint8_t first = bytes[0];
     int count = 1;
 
     if (form == DataForm::Text && !IsTextByte(first)) {
         line.mnemonic = ".ASCII";
-        line.operand = "\"<16'";
-        line.operand += Hex(first, Digits::UpToTwo).View();
-        line.operand += ">\"";
+        operand.Add("\"<16'");
+        operand.AddHex(first);
+        operand.Add(">\"");
+        line.operand = operand.View();
         line.length = 1;
         return line;
     }
     if (IsTextByte(first)) {
         line.mnemonic = ".ASCII";
-        line.operand = "\"";
-        line.operand += static_cast<char>(first);
+        operand.Add('"');
+        operand.Add(static_cast<char>(first));
         while (count < limit) {
             const std::uint8_t b = bytes[static_cast<std::size_t>(count++)];
             if (IsTextByte(b)) {
-                line.operand += static_cast<char>(b);
+                operand.Add(static_cast<char>(b));
                 continue;
             }
             // An escaped byte closes the string and the line.
-            line.operand += "<16'";
-            line.operand += Hex(b, Digits::UpToTwo).View();
-            line.operand += ">\"";
+            operand.Add("<16'");
+            operand.AddHex(b);
+            operand.Add(">\"");
+            line.operand = operand.View();
             line.length = count;
             return line;
         }
-        line.operand += '"';
+        operand.Add('"');
+        line.operand = operand.View();
         line.length = count;
         return line;
     }
 
     line.mnemonic = ".8";
-    line.operand = "16'";
-    line.operand += Hex(first, Digits::UpToTwo).View();
+    operand.Add("16'");
+    operand.AddHex(first);
     bool allEqual = true;
     while (count < limit) {
         const std::uint8_t b = bytes[static_cast<std::size_t>(count++)];
         if (IsPrintableByte(b)) {
-            line.operand += ",\"";
-            line.operand += static_cast<char>(b);
-            line.operand += '"';
+            operand.Add(",\"");
+            operand.Add(static_cast<char>(b));
+            operand.Add('"');
         } else {
-            line.operand += ",16'";
-            line.operand += Hex(b, Digits::UpToTwo).View();
+            operand.Add(",16'");
+            operand.AddHex(b);
         }
         if (b != first) allEqual = false;
     }
     if (allEqual) {
         line.mnemonic = ".FILL.8";
-        line.operand = "16'";
-        line.operand += Hex(static_cast<std::uint8_t>(count), Digits::UpToTwo).View();
-        line.operand += ",16'";
-        line.operand += Hex(first, Digits::UpToTwo).View();
+        operand.Clear();
+        operand.Add("16'");
+        operand.AddHex(static_cast<std::uint8_t>(count));
+        operand.Add(",16'");
+        operand.AddHex(first);
     }
+    line.operand = operand.View();
     line.length = count;
     return line;
 }

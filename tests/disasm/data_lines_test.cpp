@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "decode_line.h"
+#include "disasm/data_lines.h"
 
 namespace vexa::disasm::testing {
 namespace {
@@ -51,6 +52,21 @@ TEST(DataLines, StringsByteListsAndFills) {
           "\t.8\t16'88,16'89,16'8A,16'8B,16'8C,16'8D,16'8E,16'8F", "\t.8\t16'90,16'91,16'92,16'93"}},
     };
     for (const DataCase& c : cases) EXPECT_EQ(DataLines(c.bytes), c.lines) << c.bytes;
+}
+
+// The passes take at most eight bytes a line; a longer line's operand is
+// cut at the capacity of a line's field, not written past it.
+TEST(DataLines, AnOperandLongerThanAFieldIsCut) {
+    std::vector<std::uint8_t> bytes;
+    std::string whole = "16'80";
+    for (int b = 0x80; b < 0x90; ++b) {
+        bytes.push_back(static_cast<std::uint8_t>(b));
+        if (b > 0x80) whole += ",16'" + std::string(1, "0123456789ABCDEF"[b >> 4]) + "0123456789ABCDEF"[b & 15];
+    }
+    const DataLine line = BuildDataLine(bytes, static_cast<int>(bytes.size()));
+    EXPECT_EQ(line.length, 16);
+    EXPECT_EQ(line.mnemonic, ".8");
+    EXPECT_EQ(line.operand.View(), whole.substr(0, 60));
 }
 
 TEST(DataLines, InImageLabelSplitsDataAndStandsOnItsOwnLine) {
