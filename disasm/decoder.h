@@ -26,6 +26,12 @@ struct Operand {
     bool relative = false;
 };
 
+// The text of a condition as decoding steps and results hold it: 0 for
+// none, else 1 + the condition's field value.
+constexpr std::string_view ConditionTextOf(std::uint8_t condition) {
+    return condition == 0 ? std::string_view() : kConditions[static_cast<std::size_t>(condition - 1)];
+}
+
 // Small enough (80 bytes) to be cleared with a few stores for every
 // instruction; the one-byte fields come first.
 struct Decoded {
@@ -51,16 +57,15 @@ struct Decoded {
     // In the order their bytes were read.
     std::array<Reference, 3> references{};
 
-    std::string_view ConditionText() const {
-        return condition == 0 ? std::string_view() : kConditions[static_cast<std::size_t>(condition - 1)];
-    }
+    std::string_view ConditionText() const { return ConditionTextOf(condition); }
 };
 static_assert(sizeof(Decoded) <= 80);
 
 // An instruction that reads no byte beyond its opcode, names nothing and
 // does not end a path: its line is its step's texts wherever it stands, and
 // it records nothing, so the passes spell it from its step and skip the
-// decoding. Most instructions of a program are such.
+// decoding. Many are: two in five of the instructions of a program, three in
+// four of those that random bytes make.
 struct FixedInstruction {
     const DecodeStep* step = nullptr;  // nothing: the instruction is not fixed
     std::uint8_t length = 0;           // 1, or 2 after a CB or ED prefix

@@ -71,7 +71,7 @@ void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::u
     line.codeBytes[0] = code[0];
     if (fixed.length > 1) line.codeBytes[1] = code[1];
     line.mnemonic = TextOf(step.mnemonic);
-    line.condition = step.condition == 0 ? std::string_view() : kConditions[static_cast<std::size_t>(step.condition - 1)];
+    line.condition = ConditionTextOf(step.condition);
     line.operand1 = kOperandTexts[step.firstText];
     line.operand2 = kOperandTexts[step.secondText];
 }
