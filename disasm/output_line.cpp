@@ -31,20 +31,23 @@ std::size_t MaxLength(const LineRecord& record) {
 
 // Writes the fields from `at` on; returns the end of what it wrote.
 char* PutFields(const LineRecord& record, char* at) {
-    if (!record.fieldsText.empty()) return CopyText(at, record.fieldsText);
-    *at++ = kTab;
-    at = CopyText(at, record.mnemonic);
-    if (!record.condition.empty()) {
-        *at++ = ',';
-        at = CopyText(at, record.condition);
-    }
-    if (!record.operand1.Empty()) {
+    if (!record.fieldsText.empty()) {
+        at = CopyText(at, record.fieldsText);
+    } else {
         *at++ = kTab;
-        at = CopyText(at, record.operand1.View());
-    }
-    if (!record.operand2.Empty()) {
-        *at++ = ',';
-        at = CopyText(at, record.operand2.View());
+        at = CopyText(at, record.mnemonic);
+        if (!record.condition.empty()) {
+            *at++ = ',';
+            at = CopyText(at, record.condition);
+        }
+        if (!record.operand1.Empty()) {
+            *at++ = kTab;
+            at = CopyText(at, record.operand1.View());
+        }
+        if (!record.operand2.Empty()) {
+            *at++ = ',';
+            at = CopyText(at, record.operand2.View());
+        }
     }
     if (!record.comment.Empty()) {
         *at++ = kTab;

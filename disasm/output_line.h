@@ -63,9 +63,9 @@ struct LineRecord {
 
     std::string_view mnemonic;
     std::string_view condition;
-    // The fields already written as text (FieldsText), in place of the
-    // mnemonic, condition and operands: for a line that is the same wherever
-    // it stands.
+    // The mnemonic, condition and operands already written as text
+    // (FieldsText), in place of those fields: for a line that is the same
+    // wherever it stands. A comment still follows it.
     std::string_view fieldsText;
     LineField operand1;
     LineField operand2;
