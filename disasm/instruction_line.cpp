@@ -65,11 +65,19 @@ void RecordInstruction(const Decoded& decoded, std::uint16_t address, std::uint3
     if (decoded.endsPath) recorder.Note(PathEnd(positionAfter), address);
 }
 
-void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line) {
-    const DecodeStep& step = *fixed.step;
+namespace {
+
+void TakeFixedBytes(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line) {
     line.byteCount = fixed.length;
     line.codeBytes[0] = code[0];
     if (fixed.length > 1) line.codeBytes[1] = code[1];
+}
+
+}  // namespace
+
+void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line) {
+    const DecodeStep& step = *fixed.step;
+    TakeFixedBytes(fixed, code, line);
     line.mnemonic = TextOf(step.mnemonic);
     line.condition = ConditionTextOf(step.condition);
     line.operand1 = kOperandTexts[step.firstText];
@@ -94,9 +102,7 @@ void FixedLineTexts::Spell(const FixedInstruction& fixed, std::span<const std::u
         SpellFixedInstruction(fixed, code, line);
         return;
     }
-    line.byteCount = fixed.length;
-    line.codeBytes[0] = code[0];
-    if (fixed.length > 1) line.codeBytes[1] = code[1];
+    TakeFixedBytes(fixed, code, line);
     line.fieldsText = {text.chars.data(), text.length};
 }
 
