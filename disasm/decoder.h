@@ -64,8 +64,8 @@ static_assert(sizeof(Decoded) <= 80);
 // An instruction that reads no byte beyond its opcode, names nothing and
 // does not end a path: its line is its step's texts wherever it stands, and
 // it records nothing, so the passes spell it from its step and skip the
-// decoding. Many are: two in five of the instructions of a program, three in
-// four of those that random bytes make.
+// decoding. Many are: half of the instructions of a generated program, three
+// quarters of those that random bytes make.
 struct FixedInstruction {
     const DecodeStep* step = nullptr;  // nothing: the instruction is not fixed
     std::uint8_t length = 0;           // 1, or 2 after a CB or ED prefix
