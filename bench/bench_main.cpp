@@ -17,7 +17,6 @@
 //   vexa_bench --write DIR           only writes the generated inputs into DIR
 //                                    and prints the command lines (for profiling)
 #include <spawn.h>
-#include <sys/resource.h>
 #include <time.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -206,12 +205,8 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-struct ProcessRun {
-    double wallSeconds = 0;
-    double cpuSeconds = 0;
-    long peakKiB = 0;
-    int status = 0;
-};
+// What one run of a program cost, as the starter reports it.
+using ProcessRun = StartReport;
 
 // Runs programs through the starter (process_starter.cpp), a small process
 // of its own that starts each program and reports its figures: started from
@@ -271,8 +266,6 @@ public:
     // peer's warnings on standard error are thrown away too.
     ProcessRun Run(const std::string& executable, const std::vector<std::string>& arguments,
                    const fs::path& directory, const std::string& outputFile = {}, bool discardErrors = false) {
-        ProcessRun run;
-        run.status = 127;
         std::string request;
         for (const std::string& field :
              {directory.string(), outputFile, std::string(discardErrors ? "1" : "0"), executable}) {
@@ -281,15 +274,12 @@ public:
         for (const std::string& argument : arguments) request.append(argument).push_back('\0');
         const auto size = static_cast<std::uint32_t>(request.size());
         request.insert(0, reinterpret_cast<const char*>(&size), sizeof size);
-        StartReport figures{};
+        ProcessRun run{};
         if (!Started() || write(requests_, request.data(), request.size()) != static_cast<ssize_t>(request.size()) ||
-            read(reports_, &figures, sizeof figures) != static_cast<ssize_t>(sizeof figures)) {
-            return run;
+            read(reports_, &run, sizeof run) != static_cast<ssize_t>(sizeof run)) {
+            run = ProcessRun{};
+            run.status = 127;
         }
-        run.wallSeconds = figures.wallSeconds;
-        run.cpuSeconds = figures.cpuSeconds;
-        run.peakKiB = figures.peakKiB;
-        run.status = figures.status;
         return run;
     }
 
