@@ -39,7 +39,10 @@ private:
         return static_cast<std::uint16_t>(low + 256 * Next());
     }
     std::int8_t Add(std::uint32_t value, std::uint8_t width, std::uint8_t kind, SymbolClass symbolClass) {
-        decoded_.references[decoded_.referenceCount] = Reference{value, width, kind, symbolClass};
+        return Add(Reference{value, width, kind, symbolClass});
+    }
+    std::int8_t Add(const Reference& reference) {
+        decoded_.references[decoded_.referenceCount] = reference;
         return static_cast<std::int8_t>(decoded_.referenceCount++);
     }
     // The operand of a step's form and text (the text is final for Form::Fixed).
@@ -93,7 +96,7 @@ inline void InstructionDecoder::Build(Form form, std::string_view text, std::uin
             operand.text = "$";
             operand.value = Add(Next(), 8, KindNone, SymbolClass::Port);
             return;
-        case Form::Restart: operand.value = Add(b & 0x38u, 8, KindNone, SymbolClass::Immediate); return;
+        case Form::Restart: operand.value = Add(RestartOf(b)); return;
         case Form::Indexed:
             operand.text = kIndexedPrefixes[index];
             operand.value = displacement_ != kNoReference ? displacement_ : Add(Next(), 8, KindNone, SymbolClass::Offset);
@@ -103,12 +106,12 @@ inline void InstructionDecoder::Build(Form form, std::string_view text, std::uin
         case Form::IndexIndirect: operand.text = kIndexIndirect[index]; return;
         case Form::RegisterBit:
             operand.text = text;
-            operand.bit = Add(static_cast<std::uint32_t>(FieldD(b)), 3, KindNone, SymbolClass::Immediate);
+            operand.bit = Add(BitNumberOf(b));
             return;
         case Form::IndexedBit:
             operand.text = kIndexedPrefixes[index];
             operand.value = displacement_;
-            operand.bit = Add(static_cast<std::uint32_t>(FieldD(b)), 3, KindNone, SymbolClass::Immediate);
+            operand.bit = Add(BitNumberOf(b));
             return;
         default: operand.text = text; return;
     }

@@ -61,14 +61,25 @@ struct Decoded {
 };
 static_assert(sizeof(Decoded) <= 80);
 
-// An instruction that reads no byte beyond its opcode, names nothing and
-// does not end a path: its line is its step's texts wherever it stands, and
-// it records nothing, so the passes spell it from its step and skip the
-// decoding. Many are: half of the instructions of a generated program, three
-// quarters of those that random bytes make.
+// The numbers an opcode holds: the bit of a bit operation, the restart of RST.
+constexpr Reference BitNumberOf(std::uint8_t opcode) {
+    return {static_cast<std::uint32_t>(FieldD(opcode)), 3, KindNone, SymbolClass::Immediate};
+}
+constexpr Reference RestartOf(std::uint8_t opcode) { return {opcode & 0x38u, 8, KindNone, SymbolClass::Immediate}; }
+
+// An instruction that reads no byte beyond its opcode and does not end a
+// path: its line is its step's texts wherever it stands, so the passes spell
+// it from its step and skip the decoding. It names nothing, or one number
+// that its opcode holds (the bit of BIT 3,B, the restart of RST 38h), which
+// the passes record as they record a decoding's references; that number's
+// label is the same text wherever it stands. Many are: more than half of the
+// instructions of a generated program, three quarters of those that random
+// bytes make.
 struct FixedInstruction {
     const DecodeStep* step = nullptr;  // nothing: the instruction is not fixed
     std::uint8_t length = 0;           // 1, or 2 after a CB or ED prefix
+    bool namesNumber = false;
+    Reference number{};                // what the decoding would reference
 };
 // Inline: every line of both passes asks first.
 inline FixedInstruction FindFixed(std::span<const std::uint8_t> code, Processor processor) {
@@ -80,9 +91,14 @@ inline FixedInstruction FindFixed(std::span<const std::uint8_t> code, Processor 
         step = &StepOf(step->action == Action::CbPrefix ? Page::Cb : Page::Ed, code[1], processor);
         length = 2;
     }
-    const bool fixed = step->action == Action::Decode && step->firstForm == Form::Fixed &&
-                       step->secondForm == Form::Fixed && !step->endsPath;
-    return fixed ? FixedInstruction{step, length} : FixedInstruction{};
+    if (step->action != Action::Decode || step->endsPath || step->secondForm != Form::Fixed) return {};
+    const std::uint8_t opcode = code[length - 1u];
+    switch (step->firstForm) {
+        case Form::Fixed: return {step, length};
+        case Form::RegisterBit: return {step, length, true, BitNumberOf(opcode)};
+        case Form::Restart: return {step, length, true, RestartOf(opcode)};
+        default: return {};
+    }
 }
 
 // The instruction at the start of `code`, which lies at `address`. An

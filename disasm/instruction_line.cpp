@@ -15,6 +15,16 @@ Reference PathEnd(std::uint32_t positionAfter) { return {positionAfter, 16, Kind
 
 void AppendLabel(LineField& field, const Label& label) { field.Append(label.prefix, label.digits.View(), label.closing); }
 
+// The label of a value that no entry holds (or whose entry's label is the
+// value's own, as for every number of a byte).
+Label LabelOfValue(const Reference& reference, LabelStyle style) {
+    SymbolEntry number;
+    number.value = reference.value;
+    number.width = reference.width;
+    number.kind = reference.kind;
+    return LabelOf(number, reference.symbolClass, style);
+}
+
 // The distance of a relative jump target from the instruction's own address.
 void AppendDistance(LineField& text, std::uint32_t target, std::uint16_t address) {
     int distance = static_cast<std::int16_t>(static_cast<std::uint16_t>(target - address));
@@ -52,11 +62,7 @@ int SymbolRecorder::Enter(const Reference& reference, std::uint16_t fromAddress)
 Label SymbolRecorder::Record(const Reference& reference, std::uint16_t fromAddress) {
     const int entry = Enter(reference, fromAddress);
     if (entry != kNoEntry) return LabelOf(table_, table_.Entry(entry), reference.symbolClass, style_);
-    SymbolEntry number;
-    number.value = reference.value;
-    number.width = reference.width;
-    number.kind = reference.kind;
-    return LabelOf(number, reference.symbolClass, style_);
+    return LabelOfValue(reference, style_);
 }
 
 void RecordInstruction(const Decoded& decoded, std::uint16_t address, std::uint32_t positionAfter,
@@ -75,13 +81,19 @@ void TakeFixedBytes(const FixedInstruction& fixed, std::span<const std::uint8_t>
 
 }  // namespace
 
-void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line) {
+void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LabelStyle style,
+                           LineRecord& line) {
     const DecodeStep& step = *fixed.step;
     TakeFixedBytes(fixed, code, line);
     line.mnemonic = TextOf(step.mnemonic);
     line.condition = ConditionTextOf(step.condition);
     line.operand1 = kOperandTexts[step.firstText];
     line.operand2 = kOperandTexts[step.secondText];
+    if (!fixed.namesNumber) return;
+    // The number of a bit (after the register) or of a restart (alone):
+    // an 8-bit number's label is its value's, whichever entry holds it.
+    if (step.firstForm == Form::RegisterBit) line.operand1 += ":#";
+    AppendLabel(line.operand1, LabelOfValue(fixed.number, style));
 }
 
 void FixedLineTexts::Spell(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line) {
@@ -92,14 +104,14 @@ void FixedLineTexts::Spell(const FixedInstruction& fixed, std::span<const std::u
     if (!spelled_.test(key)) {
         LineRecord fields;
         fields.Clear(line.address);
-        SpellFixedInstruction(fixed, code, fields);
+        SpellFixedInstruction(fixed, code, style_, fields);
         const std::string spelled = FieldsText(fields);
         text.length = spelled.size() <= text.chars.size() ? static_cast<std::uint8_t>(spelled.size()) : kTooLong;
         if (text.length != kTooLong) std::copy(spelled.begin(), spelled.end(), text.chars.begin());
         spelled_.set(key);
     }
     if (text.length == kTooLong) {
-        SpellFixedInstruction(fixed, code, line);
+        SpellFixedInstruction(fixed, code, style_, line);
         return;
     }
     TakeFixedBytes(fixed, code, line);

@@ -44,15 +44,19 @@ void RecordInstruction(const Decoded& decoded, std::uint16_t address, std::uint3
                        SymbolRecorder& recorder);
 
 // Spells a fixed instruction (FindFixed) into the line's fields, as
-// SpellInstruction spells its decoding; `code` holds its bytes.
-void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line);
+// SpellInstruction spells its decoding; `code` holds its bytes. It records
+// nothing: the number it may name is the caller's to record.
+void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LabelStyle style,
+                           LineRecord& line);
 
 // The fields of the fixed instructions of a pass as text: such a line is the
 // same wherever it stands, so its fields are spelled and laid out once and
 // then copied. Texts are kept for the pages that fixed instructions are on
-// (main, after CB, after ED), for the one processor of a run.
+// (main, after CB, after ED), for the one processor and label style of a run.
 class FixedLineTexts {
 public:
+    explicit FixedLineTexts(LabelStyle style) : style_(style) {}
+
     // Spells the fixed instruction into the line: its bytes, and its fields
     // as text (or as fields, for a text longer than a kept one may be).
     void Spell(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line);
@@ -69,6 +73,7 @@ private:
     // texts in use are ever touched.
     std::unique_ptr<Text[]> texts_;
     std::bitset<kKeys> spelled_;
+    LabelStyle style_;
 };
 
 // Records and spells the instruction into the line's fields; `code` holds

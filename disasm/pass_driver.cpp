@@ -27,7 +27,8 @@ public:
         : run_(run),
           style_(run.options.debuggerMode ? LabelStyle::Numbers : LabelStyle::Symbolic),
           recorder_(run.symbols, run.console, style_, kPass),
-          labels_(run.symbols) {}
+          labels_(run.symbols),
+          fixedTexts_(style_) {}
 
     void Run();
     long long LineCount() const { return lineCount_; }
@@ -124,6 +125,7 @@ void PassDriver<kPass>::InstructionLine(std::span<const std::uint8_t> code) {
     const FixedInstruction fixed = FindFixed(code, run_.options.processor.processor);
     if (pass_ == Pass::First) {
         if (fixed.step != nullptr) {
+            if (fixed.namesNumber) recorder_.Note(fixed.number, line_.address);
             reader.Take(fixed.length);
             return;
         }
@@ -135,6 +137,7 @@ void PassDriver<kPass>::InstructionLine(std::span<const std::uint8_t> code) {
     // The label line comes before the instruction records its references.
     WriteLabelLine(line_.address, LabelsFor::Instructions);
     if (fixed.step != nullptr) {
+        if (fixed.namesNumber) recorder_.Note(fixed.number, line_.address);
         fixedTexts_.Spell(fixed, code, line_);
         reader.Take(fixed.length);
         return;

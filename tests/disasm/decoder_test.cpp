@@ -133,52 +133,68 @@ TEST(Decoder, TransfersAndPathEnds) {
 
 // A fixed instruction is spelled from its step without decoding, and its
 // fields are kept as text for the next one: the line must be the one its
-// decoding spells, in both layouts, on every processor and I/O width, and it
-// must name nothing and not end a path (the passes record nothing for it).
+// decoding spells, in both layouts and label styles, on every processor and
+// I/O width; it must not end a path, and the number it names (if any) must be
+// the one reference of its decoding, since the passes record that instead.
 TEST(Decoder, FixedInstructionsSpellAsTheirDecoding) {
     std::istringstream in;
     std::ostringstream out;
     Console console(in, out);
-    for (const char processor : {'Z', 'H', 'I'}) {
-        for (const bool io16 : {false, true}) {
-            const ProcessorSetting setting = SettingOf({processor, io16});
-            // One for the setting, as a pass keeps one for its run.
-            FixedLineTexts texts;
-            for (const int prefix : {-1, 0xCB, 0xED}) {
-                for (int byte = 0; byte < 256; ++byte) {
-                    std::vector<std::uint8_t> bytes;
-                    if (prefix >= 0) bytes.push_back(static_cast<std::uint8_t>(prefix));
-                    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(byte), 0x34, 0x12, 0x56});
-                    const FixedInstruction fixed = FindFixed(bytes, setting.processor);
-                    if (fixed.step == nullptr) continue;
-                    const Decoded decoded = Decode(bytes, 0x100, setting);
-                    char shown[32];
-                    std::snprintf(shown, sizeof shown, "%c io16=%d %02X %02X", processor, io16, bytes[0], bytes[1]);
-                    EXPECT_EQ(decoded.length, fixed.length) << shown;
-                    EXPECT_EQ(decoded.referenceCount, 0) << shown;
-                    EXPECT_FALSE(decoded.endsPath || decoded.notInstruction || decoded.keptAsBytes) << shown;
-                    SymbolTable table;
-                    SymbolRecorder recorder(table, console, LabelStyle::Symbolic, Pass::Second);
-                    LineRecord general;
-                    general.Clear(0x100);
-                    SpellInstruction(decoded, bytes, 0x100 + decoded.length, recorder, LabelStyle::Symbolic, general);
-                    LineRecord quick;
-                    quick.Clear(0x100);
-                    SpellFixedInstruction(fixed, bytes, quick);
-                    // As text, when it is spelled and when it is copied.
-                    LineRecord first;
-                    first.Clear(0x100);
-                    texts.Spell(fixed, bytes, first);
-                    LineRecord again;
-                    again.Clear(0x100);
-                    texts.Spell(fixed, bytes, again);
-                    for (const bool listing : {false, true}) {
-                        BoundedText expected;
-                        AssembleLine(general, listing, expected);
-                        for (const LineRecord* line : {&quick, &first, &again}) {
-                            BoundedText actual;
-                            AssembleLine(*line, listing, actual);
-                            EXPECT_EQ(actual.Str(), expected.Str()) << shown;
+    for (const LabelStyle style : {LabelStyle::Symbolic, LabelStyle::Numbers}) {
+        for (const char processor : {'Z', 'H', 'I'}) {
+            for (const bool io16 : {false, true}) {
+                const ProcessorSetting setting = SettingOf({processor, io16});
+                // One for the setting, as a pass keeps one for its run.
+                FixedLineTexts texts(style);
+                for (const int prefix : {-1, 0xCB, 0xED}) {
+                    for (int byte = 0; byte < 256; ++byte) {
+                        std::vector<std::uint8_t> bytes;
+                        if (prefix >= 0) bytes.push_back(static_cast<std::uint8_t>(prefix));
+                        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(byte), 0x34, 0x12, 0x56});
+                        const FixedInstruction fixed = FindFixed(bytes, setting.processor);
+                        if (fixed.step == nullptr) continue;
+                        const Decoded decoded = Decode(bytes, 0x100, setting);
+                        char shown[48];
+                        std::snprintf(shown, sizeof shown, "%c io16=%d style=%d %02X %02X", processor, io16,
+                                      static_cast<int>(style), bytes[0], bytes[1]);
+                        EXPECT_EQ(decoded.length, fixed.length) << shown;
+                        ASSERT_EQ(decoded.referenceCount, fixed.namesNumber ? 1 : 0) << shown;
+                        if (fixed.namesNumber) {
+                            const Reference& named = decoded.references[0];
+                            EXPECT_EQ(named.value, fixed.number.value) << shown;
+                            EXPECT_EQ(named.width, fixed.number.width) << shown;
+                            EXPECT_EQ(named.kind, fixed.number.kind) << shown;
+                            EXPECT_EQ(named.symbolClass, fixed.number.symbolClass) << shown;
+                        }
+                        EXPECT_FALSE(decoded.endsPath || decoded.notInstruction || decoded.keptAsBytes) << shown;
+                        // The numbers were named before as bytes (LD A,3): the
+                        // label must not depend on which entry holds them.
+                        SymbolTable table;
+                        for (std::uint32_t value = 0; value < 0x40; ++value) {
+                            table.Record({value, 8, KindNone, SymbolClass::Immediate}, 0, Pass::First);
+                        }
+                        SymbolRecorder recorder(table, console, style, Pass::Second);
+                        LineRecord general;
+                        general.Clear(0x100);
+                        SpellInstruction(decoded, bytes, 0x100 + decoded.length, recorder, style, general);
+                        LineRecord quick;
+                        quick.Clear(0x100);
+                        SpellFixedInstruction(fixed, bytes, style, quick);
+                        // As text, when it is spelled and when it is copied.
+                        LineRecord first;
+                        first.Clear(0x100);
+                        texts.Spell(fixed, bytes, first);
+                        LineRecord again;
+                        again.Clear(0x100);
+                        texts.Spell(fixed, bytes, again);
+                        for (const bool listing : {false, true}) {
+                            BoundedText expected;
+                            AssembleLine(general, listing, expected);
+                            for (const LineRecord* line : {&quick, &first, &again}) {
+                                BoundedText actual;
+                                AssembleLine(*line, listing, actual);
+                                EXPECT_EQ(actual.Str(), expected.Str()) << shown;
+                            }
                         }
                     }
                 }
@@ -187,25 +203,33 @@ TEST(Decoder, FixedInstructionsSpellAsTheirDecoding) {
     }
 }
 
-// The passes take the fixed way for the plain register instructions and the
-// general way for everything that reads operand bytes, names a value, ends a
-// path or depends on the index register or the I/O width.
+// The passes take the fixed way for the plain register instructions and for
+// those that name only a number of their opcode (a bit, a restart), and the
+// general way for everything that reads operand bytes, names another value,
+// ends a path or depends on the index register or the I/O width.
 TEST(Decoder, WhichInstructionsAreFixed) {
     const struct {
         std::vector<std::uint8_t> bytes;
         char processor;
         int length;  // 0: not fixed
+        int number;  // the number named, or -1
     } kCases[] = {
-        {{0x78}, 'Z', 1},        {{0x00}, 'Z', 1},       {{0xEB}, 'Z', 1},       {{0xC0}, 'Z', 1},
-        {{0xCB, 0x00}, 'Z', 2},  {{0xED, 0x44}, 'Z', 2}, {{0xED, 0xB0}, 'Z', 2}, {{0x01}, 'Z', 0},
-        {{0x18}, 'Z', 0},        {{0xC9}, 'Z', 0},       {{0xE9}, 'Z', 0},       {{0xC7}, 'Z', 0},
-        {{0xCB, 0x40}, 'Z', 0},  {{0xDD, 0x09}, 'Z', 0}, {{0xED, 0x78}, 'Z', 0}, {{0xED, 0x00}, 'Z', 0},
-        {{0xCB}, 'Z', 0},        {{0xED, 0x4C}, 'H', 2}, {{0xED, 0x4C}, 'Z', 0}, {{0xCB, 0x00}, 'I', 0},
+        {{0x78}, 'Z', 1, -1},       {{0x00}, 'Z', 1, -1},       {{0xEB}, 'Z', 1, -1},
+        {{0xC0}, 'Z', 1, -1},       {{0xCB, 0x00}, 'Z', 2, -1}, {{0xED, 0x44}, 'Z', 2, -1},
+        {{0xED, 0xB0}, 'Z', 2, -1}, {{0x01}, 'Z', 0, -1},       {{0x18}, 'Z', 0, -1},
+        {{0xC9}, 'Z', 0, -1},       {{0xE9}, 'Z', 0, -1},       {{0xC7}, 'Z', 1, 0x00},
+        {{0xCF}, 'Z', 1, 0x08},     {{0xFF}, 'I', 1, 0x38},     {{0xCB, 0x40}, 'Z', 2, 0},
+        {{0xCB, 0x7E}, 'Z', 2, 7},  {{0xCB, 0xD9}, 'H', 2, 3},  {{0xDD, 0xCB, 0x05, 0x46}, 'Z', 0, -1},
+        {{0xDD, 0x09}, 'Z', 0, -1}, {{0xED, 0x78}, 'Z', 0, -1}, {{0xED, 0x00}, 'Z', 0, -1},
+        {{0xCB}, 'Z', 0, -1},       {{0xED, 0x4C}, 'H', 2, -1}, {{0xED, 0x4C}, 'Z', 0, -1},
+        {{0xCB, 0x00}, 'I', 0, -1},
     };
     for (const auto& c : kCases) {
         const FixedInstruction fixed = FindFixed(c.bytes, SettingOf({c.processor}).processor);
-        EXPECT_EQ(fixed.step == nullptr ? 0 : fixed.length, c.length)
-            << c.processor << " " << std::hex << int(c.bytes[0]) << " " << (c.bytes.size() > 1 ? int(c.bytes[1]) : -1);
+        std::ostringstream shown;
+        shown << c.processor << " " << std::hex << int(c.bytes[0]) << " " << (c.bytes.size() > 1 ? int(c.bytes[1]) : -1);
+        EXPECT_EQ(fixed.step == nullptr ? 0 : fixed.length, c.length) << shown.str();
+        EXPECT_EQ(fixed.namesNumber ? static_cast<int>(fixed.number.value) : -1, c.number) << shown.str();
     }
 }
 
