@@ -1,6 +1,7 @@
 #include "disasm/pass_driver.h"
 
 #include <algorithm>
+#include <bitset>
 #include <string>
 
 #include "disasm/data_lines.h"
@@ -46,6 +47,14 @@ private:
     // Where a data line of a planned image must end: at the next comment.
     std::uint32_t NextCommentAfter(std::uint16_t address) const;
     void WriteLabelLine(std::uint16_t address, LabelsFor labels);
+    // A number of a fixed instruction (a bit, a restart) is recorded once a
+    // pass: a number has one entry, whatever its width, and recording it
+    // again in the same pass changes nothing.
+    void NoteOpcodeNumber(const Reference& number) {
+        if (numbersNoted_[number.value]) return;
+        numbersNoted_[number.value] = true;
+        recorder_.Note(number, line_.address);
+    }
     // Whether a data line would get a label line at the address. The first
     // pass of a planned image writes no label lines and records the same
     // symbols wherever its data lines end, so it does not ask.
@@ -64,6 +73,8 @@ private:
     LabelCursor labels_;
     LineRecord line_;
     FixedLineTexts fixedTexts_;
+    // By value: bits are 0 to 7, restarts 16'0 to 16'38.
+    std::bitset<0x40> numbersNoted_;
     long long lineCount_ = 0;
     int starCountdown_ = kLinesPerStar;
     std::size_t nextComment_ = 0;
@@ -125,7 +136,7 @@ void PassDriver<kPass>::InstructionLine(std::span<const std::uint8_t> code) {
     const FixedInstruction fixed = FindFixed(code, run_.options.processor.processor);
     if (pass_ == Pass::First) {
         if (fixed.step != nullptr) {
-            if (fixed.namesNumber) recorder_.Note(fixed.number, line_.address);
+            if (fixed.namesNumber) NoteOpcodeNumber(fixed.number);
             reader.Take(fixed.length);
             return;
         }
@@ -137,7 +148,7 @@ void PassDriver<kPass>::InstructionLine(std::span<const std::uint8_t> code) {
     // The label line comes before the instruction records its references.
     WriteLabelLine(line_.address, LabelsFor::Instructions);
     if (fixed.step != nullptr) {
-        if (fixed.namesNumber) recorder_.Note(fixed.number, line_.address);
+        if (fixed.namesNumber) NoteOpcodeNumber(fixed.number);
         fixedTexts_.Spell(fixed, code, line_);
         reader.Take(fixed.length);
         return;
