@@ -9,20 +9,21 @@ constexpr std::uint32_t kTopOfMemory = 65536;
 
 }  // namespace
 
+std::string_view LabelPrefixOf(const SymbolEntry& entry, SymbolClass symbolClass) {
+    if (symbolClass == SymbolClass::Address) {
+        if ((entry.marks & MarkInImage) != 0) return "T_";
+        if ((entry.kind & KindImmediate) != 0) return "I_";
+        if ((entry.kind & KindVariable) != 0) return "V_";
+    }
+    return kPrefixes[static_cast<int>(symbolClass)];
+}
+
 Label LabelOf(const SymbolEntry& entry, SymbolClass symbolClass, LabelStyle style) {
+    const std::string_view prefix = LabelPrefixOf(entry, symbolClass);
     int bytes = entry.width / 8;
     if (bytes == 0) bytes = 1;
-    std::string_view prefix = kPrefixes[static_cast<int>(symbolClass)];
-    if (symbolClass == SymbolClass::Address) {
-        if ((entry.marks & MarkInImage) != 0) {
-            prefix = "T_";
-        } else if ((entry.kind & KindImmediate) != 0) {
-            prefix = "I_";
-        } else if ((entry.kind & KindVariable) != 0) {
-            prefix = "V_";
-            bytes = 2;
-        }
-    }
+    // A variable may be read as a word: its label shows four digits above 16'FF.
+    if (prefix == "V_") bytes = 2;
     // Label texts show 16 bits, also for the end of an image at the top of memory.
     const std::uint32_t value = entry.value & 0xFFFF;
     if (bytes == 2 && (value >> 8) == 0) bytes = 1;

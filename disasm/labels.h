@@ -26,6 +26,9 @@ struct Label {
     }
 };
 
+// The prefix of the entry's label text ("A_", "T_", "O_" ...), without the
+// user's names.
+std::string_view LabelPrefixOf(const SymbolEntry& entry, SymbolClass symbolClass);
 // Address entries read "T_" when the value points into the image, else "I_"
 // for an immediate, "V_" for a variable (always four digits when above 16'FF),
 // "A_" for a jump target.

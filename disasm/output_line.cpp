@@ -87,6 +87,12 @@ std::string FieldsText(const LineRecord& record) {
 }
 
 void WriteOutputLine(const LineRecord& record, bool listing, TextWriter& out) {
+    // Most lines of a program are fixed instructions: without the listing's
+    // columns and a comment, such a line is its text as it stands.
+    if (!listing && !record.fieldsText.empty() && record.comment.Empty()) {
+        out.WriteLine(record.fieldsText);
+        return;
+    }
     out.EndLine(PutLine(record, listing, out.LineSpace(MaxLength(record))));
 }
 

@@ -173,7 +173,7 @@ void SymbolListWriter::WriteUndefinedLabels() {
         int example[2] = {kNoEntry, kNoEntry};
         for (; e != kNoEntry && table_.Entry(e).value == value; e = table_.Entry(e).next) {
             const SymbolEntry& entry = table_.Entry(e);
-            const std::string_view prefix = LabelOf(entry, SymbolClass::Address, LabelStyle::Symbolic).prefix;
+            const std::string_view prefix = LabelPrefixOf(entry, SymbolClass::Address);
             for (int p = 0; p < 2; ++p) {
                 if (prefix != kPrefixes[p]) continue;
                 // Path ends are marked used but no operand names them.
