@@ -224,35 +224,70 @@ private:
     AreasByStart areasByStart_;
 };
 
+// Entries are created in the order of the first pass, so landmarks taken in
+// the order of creation come nearly in the order of their instructions'
+// addresses. Each is put at its place among its kind in that order (a bit per
+// entry, counted), and a list is sorted only when that is not its order (an
+// image that runs past 16'FFFF).
+class CreationOrder {
+public:
+    explicit CreationOrder(int entries) : bits_(static_cast<std::size_t>(entries) / 64 + 1), before_(bits_.size()) {}
+
+    void Add(int entry) { bits_[Word(entry)] |= Bit(entry); }
+    // Counts the entries added; Place then answers.
+    std::size_t Count() {
+        std::uint32_t count = 0;
+        for (std::size_t word = 0; word < bits_.size(); ++word) {
+            before_[word] = count;
+            count += static_cast<std::uint32_t>(std::popcount(bits_[word]));
+        }
+        return count;
+    }
+    // How many entries added were created before this one.
+    std::size_t Place(int entry) const {
+        return before_[Word(entry)] + static_cast<std::size_t>(std::popcount(bits_[Word(entry)] & (Bit(entry) - 1)));
+    }
+
+private:
+    static std::size_t Word(int entry) { return static_cast<std::size_t>(entry) / 64; }
+    static std::uint64_t Bit(int entry) { return std::uint64_t{1} << (static_cast<unsigned>(entry) % 64); }
+
+    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint32_t> before_;
+};
+
 void Analysis::IndexLandmarks() {
-    // Counted first, so that each list is allocated once at its size.
-    std::size_t pathEnds = 0;
-    std::size_t transfers = 0;
+    CreationOrder pathEndOrder(table_.EntryCount());
+    CreationOrder transferOrder(table_.EntryCount());
+    const auto isPathEnd = [](const SymbolEntry& entry) { return (entry.kind & KindPathEnd) != 0; };
+    const auto isOpenTransfer = [](const SymbolEntry& entry) {
+        return (entry.kind & KindTransfer) != 0 && (entry.marks & MarkFollowed) == 0;
+    };
     for (int e = table_.First(SymbolClass::Address); e != kNoEntry; e = table_.Entry(e).next) {
         const SymbolEntry& entry = table_.Entry(e);
-        if ((entry.kind & KindPathEnd) != 0) {
-            ++pathEnds;
-        } else if ((entry.kind & KindTransfer) != 0 && (entry.marks & MarkFollowed) == 0) {
-            ++transfers;
+        if (isPathEnd(entry)) {
+            pathEndOrder.Add(e);
+        } else if (isOpenTransfer(entry)) {
+            transferOrder.Add(e);
         }
     }
-    pathEnds_.reserve(pathEnds);
-    transfers_.reserve(transfers);
+    pathEnds_.resize(pathEndOrder.Count());
+    transfers_.resize(transferOrder.Count());
     int rank = 0;
     for (int e = table_.First(SymbolClass::Address); e != kNoEntry; e = table_.Entry(e).next, ++rank) {
         const SymbolEntry& entry = table_.Entry(e);
         if ((entry.kind & KindTransfer) != 0) transferTargets_.Add(entry.value);
-        if ((entry.kind & KindPathEnd) != 0) {
-            pathEnds_.push_back({std::min<std::uint32_t>(entry.value, entry.fromAddress), rank, e});
-        } else if ((entry.kind & KindTransfer) != 0 && (entry.marks & MarkFollowed) == 0) {
-            transfers_.push_back({entry.fromAddress, rank, e});
+        if (isPathEnd(entry)) {
+            pathEnds_[pathEndOrder.Place(e)] = {std::min<std::uint32_t>(entry.value, entry.fromAddress), rank, e};
+        } else if (isOpenTransfer(entry)) {
+            transfers_[transferOrder.Place(e)] = {entry.fromAddress, rank, e};
         }
     }
-    std::sort(transfers_.begin(), transfers_.end());
+    if (!std::is_sorted(transfers_.begin(), transfers_.end())) std::sort(transfers_.begin(), transfers_.end());
     transferBlocks_.Index(transfers_);
     nextUnfollowed_.resize(transfers_.size() + 1);
     for (std::uint32_t i = 0; i < nextUnfollowed_.size(); ++i) nextUnfollowed_[i] = i;
-    std::sort(pathEnds_.begin(), pathEnds_.end());
+    if (!std::is_sorted(pathEnds_.begin(), pathEnds_.end())) std::sort(pathEnds_.begin(), pathEnds_.end());
     pathEndBlocks_.Index(pathEnds_);
     bestFrom_.resize(pathEnds_.size());
     for (std::size_t i = pathEnds_.size(); i-- > 0;) {

@@ -99,6 +99,9 @@ public:
 
     // Entries created so far.
     long long SymbolCount() const { return symbolCount_; }
+    // Entry numbers run from 0 to EntryCount() - 1 in the order of creation
+    // (the heads of the lists first).
+    int EntryCount() const { return entryCount_; }
     // A name of the user's for the labels of a place in the image.
     void NameAddress(std::uint32_t address, std::string name) { userNames_[address] = std::move(name); }
     bool HasUserNames() const { return !userNames_.empty(); }

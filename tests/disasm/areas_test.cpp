@@ -220,7 +220,11 @@ TEST(Areas, IndexedAnalysisMatchesTheWalkingModel) {
     int completed = 0, overflowed = 0;
     for (int round = 0; round < 300; ++round) {
         const std::size_t size = 20 + random() % 1500;
-        const std::uint32_t start = round % 7 == 0 ? static_cast<std::uint32_t>(0x10000 - size) : random() % 0x4000;
+        // Some end at the top of memory, some run past it (their addresses
+        // wrap, so the landmarks do not come in the order of their places).
+        std::uint32_t start = random() % 0x4000;
+        if (round % 7 == 0) start = static_cast<std::uint32_t>(0x10000 - size);
+        if (round % 7 == 1) start = static_cast<std::uint32_t>(0x10000 - size / 2);
         const std::string image = GeneratedProgram(random, start, size, round % 3 == 0);
 
         std::istringstream in;
