@@ -200,6 +200,12 @@ private:
     void GoBack();
     void MakeContiguous();
     void AddDataAreas();
+    void ReleaseLandmarks() {
+        std::vector<Landmark>().swap(transfers_);
+        std::vector<std::uint32_t>().swap(nextUnfollowed_);
+        std::vector<Landmark>().swap(pathEnds_);
+        std::vector<Landmark>().swap(bestFrom_);
+    }
     void Letter(char letter) { report_ += letter; }
 
     SymbolTable& table_;
@@ -478,8 +484,12 @@ std::vector<Area> Analysis::Run() {
     }
     MakeContiguous();
     AddDataAreas();
+    // The landmarks are done with: their memory can serve the result.
+    ReleaseLandmarks();
+    std::size_t count = 0;
+    for (int a = areas_.firstArea; a != kNoArea; a = areas_.At(a).next) ++count;
     std::vector<Area> areas;
-    areas.reserve(areas_.pool.size());
+    areas.reserve(count);
     for (int a = areas_.firstArea; a != kNoArea; a = areas_.At(a).next) {
         const LinkedArea& area = areas_.At(a);
         areas.push_back({area.start, area.end, area.isProgram});
