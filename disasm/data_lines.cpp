@@ -1,6 +1,8 @@
 #include "disasm/data_lines.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "common/text_file.h"
 #include "disasm/hex_digits.h"
@@ -13,9 +15,9 @@ constexpr std::uint8_t kDoubleQuote = 34;
 constexpr std::uint8_t kLessThan = 60;
 
 // Bytes written as characters: the printable ones, without the double quote.
-bool IsPrintableByte(std::uint8_t b) { return b >= 32 && b <= 126 && b != kDoubleQuote; }
+constexpr bool IsPrintableByte(std::uint8_t b) { return b >= 32 && b <= 126 && b != kDoubleQuote; }
 // Bytes that stand inside a string: the printable ones without "<", which starts an escape.
-bool IsTextByte(std::uint8_t b) { return IsPrintableByte(b) && b != kLessThan; }
+constexpr bool IsTextByte(std::uint8_t b) { return IsPrintableByte(b) && b != kLessThan; }
 
 // The operand as it is built, in a plain buffer copied once into the line:
 // appending checks only the room, and what passes the operand's capacity is
@@ -43,6 +45,34 @@ private:
     char chars_[kCapacity];
     char* end_ = chars_;
 };
+
+// The text of each byte after the first of a line of bytes: a printable byte
+// as a character, any other in hexadecimal, after the comma between them.
+struct ByteItem {
+    std::array<char, 7> chars{};
+    std::uint8_t length = 0;
+
+    constexpr std::string_view View() const { return {chars.data(), length}; }
+};
+
+constexpr std::array<ByteItem, 256> kByteItems = [] {
+    std::array<ByteItem, 256> items{};
+    for (std::size_t value = 0; value < items.size(); ++value) {
+        ByteItem& item = items[value];
+        const auto b = static_cast<std::uint8_t>(value);
+        if (IsPrintableByte(b)) {
+            item.chars = {',', '"', static_cast<char>(b), '"'};
+            item.length = 4;
+            continue;
+        }
+        const HexDigits digits = Hex(b, Digits::UpToTwo);
+        item.chars = {',', '1', '6', '\''};
+        for (const char digit : digits.View()) item.chars[4 + item.length++] = digit;
+        item.length += 4;
+    }
+    return items;
+}();
+static_assert(kByteItems.size() == 256 && kByteItems[0xFF].View() == ",16'FF" && kByteItems['a'].View() == ",\"a\"");
 
 }  // namespace
 
@@ -91,14 +121,7 @@ DataLine BuildDataLine(std::span<const std::uint8_t> bytes, int limit, DataForm 
     bool allEqual = true;
     while (count < limit) {
         const std::uint8_t b = bytes[static_cast<std::size_t>(count++)];
-        if (IsPrintableByte(b)) {
-            operand.Add(",\"");
-            operand.Add(static_cast<char>(b));
-            operand.Add('"');
-        } else {
-            operand.Add(",16'");
-            operand.AddHex(b);
-        }
+        operand.Add(kByteItems[b].View());
         if (b != first) allEqual = false;
     }
     if (allEqual) {
