@@ -104,7 +104,12 @@ void PassDriver<kPass>::ProduceLine() {
         return;
     }
     const std::uint16_t address = reader.Address();
-    line_.Clear(address);
+    // The first pass writes no line: of its fields it reads the address alone.
+    if (pass_ == Pass::Second) {
+        line_.Clear(address);
+    } else {
+        line_.address = address;
+    }
     const std::span<const std::uint8_t> code = reader.Ahead();
     if (pass_ == Pass::First && !Planned()) {
         // Without a plan the first pass takes the whole image for code.

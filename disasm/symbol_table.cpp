@@ -274,9 +274,7 @@ void SymbolTable::MarkImmediatesInImage(ImageBounds image) {
     }
 }
 
-std::optional<int> LabelCursor::AdvanceTo(std::uint32_t address, LabelsFor labels) {
-    // Most lines lie before the entry the cursor stands on.
-    if (address < cursorValue_) return std::nullopt;
+std::optional<int> LabelCursor::AdvanceFrom(std::uint32_t address, LabelsFor labels) {
     const bool found = FindLabel(table_, cursor_, address, labels);
     cursorValue_ = table_.Entry(cursor_).value;
     // The list's order is not the pool's: the entry the next line looks at

@@ -166,10 +166,16 @@ public:
 
     // The first entry at the address that gets a label line, marked as having
     // one; nothing when there is none.
-    std::optional<int> AdvanceTo(std::uint32_t address, LabelsFor labels);
+    std::optional<int> AdvanceTo(std::uint32_t address, LabelsFor labels) {
+        // Most lines lie before the entry the cursor stands on: asked inline.
+        if (address < cursorValue_) return std::nullopt;
+        return AdvanceFrom(address, labels);
+    }
     bool HasLabelAt(std::uint32_t address, LabelsFor labels) const;
 
 private:
+    std::optional<int> AdvanceFrom(std::uint32_t address, LabelsFor labels);
+
     SymbolTable& table_;
     int cursor_;
     // The value of the entry at the cursor: an entry's value never changes,
