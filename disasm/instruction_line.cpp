@@ -96,26 +96,16 @@ void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::u
     AppendLabel(line.operand1, LabelOfValue(fixed.number, style));
 }
 
-void FixedLineTexts::Spell(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line) {
+void FixedLineTexts::LayOut(const FixedInstruction& fixed, std::span<const std::uint8_t> code, std::size_t key) {
     if (!texts_) texts_ = std::make_unique_for_overwrite<Text[]>(kKeys);
-    const std::size_t page = fixed.length == 1 ? 0 : code[0] == 0xCB ? 1 : 2;
-    const std::size_t key = page * 256 + code[fixed.length - 1u];
+    LineRecord fields;
+    fields.Clear(0);
+    SpellFixedInstruction(fixed, code, style_, fields);
+    const std::string spelled = FieldsText(fields);
     Text& text = texts_[key];
-    if (!spelled_.test(key)) {
-        LineRecord fields;
-        fields.Clear(line.address);
-        SpellFixedInstruction(fixed, code, style_, fields);
-        const std::string spelled = FieldsText(fields);
-        text.length = spelled.size() <= text.chars.size() ? static_cast<std::uint8_t>(spelled.size()) : kTooLong;
-        if (text.length != kTooLong) std::copy(spelled.begin(), spelled.end(), text.chars.begin());
-        spelled_.set(key);
-    }
-    if (text.length == kTooLong) {
-        SpellFixedInstruction(fixed, code, style_, line);
-        return;
-    }
-    TakeFixedBytes(fixed, code, line);
-    line.fieldsText = {text.chars.data(), text.length};
+    text.length = spelled.size() <= text.chars.size() ? static_cast<std::uint8_t>(spelled.size()) : kTooLong;
+    if (text.length != kTooLong) std::copy(spelled.begin(), spelled.end(), text.chars.begin());
+    spelled_.set(key);
 }
 
 void SpellInstruction(const Decoded& decoded, std::span<const std::uint8_t> code, std::uint32_t positionAfter,

@@ -59,9 +59,27 @@ public:
 
     // Spells the fixed instruction into the line: its bytes, and its fields
     // as text (or as fields, for a text longer than a kept one may be).
-    void Spell(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line);
+    // Inline, and the first spelling of a text out of line: the copy is what
+    // nearly every fixed line takes.
+    void Spell(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line) {
+        const std::size_t page = fixed.length == 1 ? 0 : code[0] == 0xCB ? 1 : 2;
+        const std::size_t key = page * 256 + code[fixed.length - 1u];
+        if (!spelled_.test(key)) LayOut(fixed, code, key);
+        const Text& text = texts_[key];
+        if (text.length == kTooLong) {
+            SpellFixedInstruction(fixed, code, style_, line);
+            return;
+        }
+        line.byteCount = fixed.length;
+        line.codeBytes[0] = code[0];
+        if (fixed.length > 1) line.codeBytes[1] = code[1];
+        line.fieldsText = {text.chars.data(), text.length};
+    }
 
 private:
+    // Spells the text of the key the first time it is asked for.
+    [[gnu::noinline]] void LayOut(const FixedInstruction& fixed, std::span<const std::uint8_t> code, std::size_t key);
+
     static constexpr std::size_t kKeys = 3 * 256;
     static constexpr std::uint8_t kTooLong = 0xFF;
     struct Text {
