@@ -86,13 +86,7 @@ std::string FieldsText(const LineRecord& record) {
     return fields;
 }
 
-void WriteOutputLine(const LineRecord& record, bool listing, TextWriter& out) {
-    // Most lines of a program are fixed instructions: without the listing's
-    // columns and a comment, such a line is its text as it stands.
-    if (!listing && !record.fieldsText.empty() && record.comment.Empty()) {
-        out.WriteLine(record.fieldsText);
-        return;
-    }
+void WriteLineOfFields(const LineRecord& record, bool listing, TextWriter& out) {
     out.EndLine(PutLine(record, listing, out.LineSpace(MaxLength(record))));
 }
 

@@ -93,6 +93,16 @@ void AssembleLine(const LineRecord& record, bool listing, BoundedText& text);
 // the tab before the mnemonic on.
 std::string FieldsText(const LineRecord& record);
 // The same text as an output line, assembled in the writer's buffer.
-void WriteOutputLine(const LineRecord& record, bool listing, TextWriter& out);
+void WriteLineOfFields(const LineRecord& record, bool listing, TextWriter& out);
+// The same, for any line: most lines of a program are fixed instructions,
+// and without the listing's columns and a comment such a line is its text as
+// it stands (inline: every line of the second pass comes here).
+inline void WriteOutputLine(const LineRecord& record, bool listing, TextWriter& out) {
+    if (!listing && !record.fieldsText.empty() && record.comment.Empty()) {
+        out.WriteLine(record.fieldsText);
+        return;
+    }
+    WriteLineOfFields(record, listing, out);
+}
 
 }  // namespace vexa::disasm

@@ -46,7 +46,13 @@ private:
     bool Planned() const { return run_.plan.has_value(); }
     // Where a data line of a planned image must end: at the next comment.
     std::uint32_t NextCommentAfter(std::uint16_t address) const;
-    void WriteLabelLine(std::uint16_t address, LabelsFor labels);
+    // Every line of the second pass asks; few get one.
+    void WriteLabelLine(std::uint16_t address, LabelsFor labels) {
+        if (run_.options.debuggerMode || pass_ == Pass::First) return;
+        const std::optional<int> entry = labels_.AdvanceTo(address, labels);
+        if (entry) WriteLabelLineOf(*entry);
+    }
+    [[gnu::noinline]] void WriteLabelLineOf(int entry);
     // A number of a fixed instruction (a bit, a restart) is recorded once a
     // pass: a number has one entry, whatever its width, and recording it
     // again in the same pass changes nothing.
@@ -263,11 +269,8 @@ std::uint32_t PassDriver<kPass>::NextCommentAfter(std::uint16_t address) const {
 }
 
 template <Pass kPass>
-void PassDriver<kPass>::WriteLabelLine(std::uint16_t address, LabelsFor labels) {
-    if (run_.options.debuggerMode || pass_ == Pass::First) return;
-    const std::optional<int> entry = labels_.AdvanceTo(address, labels);
-    if (!entry) return;
-    const Label label = LabelOf(run_.symbols, run_.symbols.Entry(*entry), SymbolClass::Address, LabelStyle::Symbolic);
+void PassDriver<kPass>::WriteLabelLineOf(int entry) {
+    const Label label = LabelOf(run_.symbols, run_.symbols.Entry(entry), SymbolClass::Address, LabelStyle::Symbolic);
     TextWriter& out = *run_.output;
     out.Write(run_.options.indent.View());
     out.Write(label.prefix);
