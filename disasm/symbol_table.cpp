@@ -22,27 +22,63 @@ std::uint64_t Mix(std::uint64_t key) { return key * 0x9E3779B97F4A7C15ULL; }
 constexpr std::size_t kBytesPerAddressEntry = 8;
 constexpr std::size_t kLargestImage = 65536;
 
+// The largest entry number + 1 that a narrow slot holds.
+constexpr std::uint32_t kMostInNarrowSlot = 0xFFFF;
+
+std::size_t SlotCount(const EntrySlots& index) { return index.isWide ? index.wide.size() : index.narrow.size(); }
+std::uint32_t Held(const EntrySlots& index, std::size_t at) { return index.isWide ? index.wide[at] : index.narrow[at]; }
+
 void ClearSlots(EntrySlots& index, std::size_t slotCount = kFirstKeySlots) {
-    index.slots.assign(slotCount, 0);
+    if (index.isWide) {
+        index.wide.assign(slotCount, 0);
+    } else {
+        index.narrow.assign(slotCount, 0);
+    }
     index.shift = 64 - std::countr_zero(slotCount);
     index.used = 0;
 }
 
+// From now on the slots hold any entry number.
+void Widen(EntrySlots& index) {
+    if (index.isWide) return;
+    index.wide.assign(index.narrow.begin(), index.narrow.end());
+    std::vector<std::uint16_t>().swap(index.narrow);
+    index.isWide = true;
+}
+
 // The slot that holds the entry `same` accepts, or the free slot where the
 // probe for it ends.
-template <typename Same>
-std::size_t Probe(const EntrySlots& index, std::uint64_t hash, Same same) {
-    const std::size_t mask = index.slots.size() - 1;
-    for (std::size_t at = hash >> index.shift;; at = (at + 1) & mask) {
-        const std::uint32_t held = index.slots[at];
+template <typename Slots, typename Same>
+std::size_t ProbeSlots(const Slots& slots, int shift, std::uint64_t hash, Same same) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = hash >> shift;; at = (at + 1) & mask) {
+        const std::uint32_t held = slots[at];
         if (held == 0 || same(static_cast<int>(held - 1))) return at;
     }
 }
 
 template <typename Same>
+std::size_t Probe(const EntrySlots& index, std::uint64_t hash, Same same) {
+    return index.isWide ? ProbeSlots(index.wide, index.shift, hash, same)
+                        : ProbeSlots(index.narrow, index.shift, hash, same);
+}
+
+template <typename Same>
 int FindIn(const EntrySlots& index, std::uint64_t hash, Same same) {
-    const std::uint32_t held = index.slots[Probe(index, hash, same)];
+    const std::uint32_t held = Held(index, Probe(index, hash, same));
     return held == 0 ? kNoEntry : static_cast<int>(held - 1);
+}
+
+// Twice the slots, every entry held moved to its place among them.
+template <typename Slots, typename HashOf>
+void GrowSlots(Slots& slots, int& shift, HashOf hashOf) {
+    Slots old(2 * slots.size(), 0);
+    old.swap(slots);
+    --shift;
+    for (const auto held : old) {
+        if (held == 0) continue;
+        slots[ProbeSlots(slots, shift, hashOf(static_cast<int>(held - 1)), [](int) { return false; })] = held;
+    }
 }
 
 // Puts the entry where `same` finds it (in place of the one there, if any);
@@ -50,19 +86,21 @@ int FindIn(const EntrySlots& index, std::uint64_t hash, Same same) {
 // grow.
 template <typename Same, typename HashOf>
 void PutIn(EntrySlots& index, int entry, std::uint64_t hash, Same same, HashOf hashOf) {
-    if (2 * (index.used + 1) > index.slots.size()) {
-        std::vector<std::uint32_t> old(2 * index.slots.size(), 0);
-        old.swap(index.slots);
-        --index.shift;
-        for (const std::uint32_t held : old) {
-            if (held == 0) continue;
-            const int heldEntry = static_cast<int>(held - 1);
-            index.slots[Probe(index, hashOf(heldEntry), [](int) { return false; })] = held;
+    if (2 * (index.used + 1) > SlotCount(index)) {
+        if (index.isWide) {
+            GrowSlots(index.wide, index.shift, hashOf);
+        } else {
+            GrowSlots(index.narrow, index.shift, hashOf);
         }
     }
     const std::size_t at = Probe(index, hash, same);
-    if (index.slots[at] == 0) ++index.used;
-    index.slots[at] = static_cast<std::uint32_t>(entry) + 1;
+    if (Held(index, at) == 0) ++index.used;
+    const std::uint32_t held = static_cast<std::uint32_t>(entry) + 1;
+    if (index.isWide) {
+        index.wide[at] = held;
+    } else {
+        index.narrow[at] = static_cast<std::uint16_t>(held);
+    }
 }
 // Whether the entry gets a label line: a "T_" immediate always, a transfer
 // target when asked for.
@@ -86,6 +124,11 @@ bool FindLabel(const SymbolTable& table, int& cursor, std::uint32_t address, Lab
 
 int SymbolTable::AddEntry(const SymbolEntry& entry) {
     const int index = entryCount_;
+    // The entry numbers are about to pass what a narrow slot holds.
+    if (static_cast<std::uint32_t>(index) + 1 > kMostInNarrowSlot) {
+        Widen(addressKeys_);
+        Widen(firstOfAddress_);
+    }
     if (Chunk(index) == chunks_.size()) chunks_.push_back(std::make_unique<SymbolEntry[]>(std::size_t{1} << kChunkBits));
     Entry(index) = entry;
     ++entryCount_;
@@ -100,6 +143,8 @@ void SymbolTable::Create() {
     for (int cls = 0; cls < kSymbolClassCount; ++cls) {
         index_[static_cast<std::size_t>(cls)].last = cls;
     }
+    addressKeys_ = EntrySlots{};
+    firstOfAddress_ = EntrySlots{};
     ClearSlots(addressKeys_);
     ClearSlots(firstOfAddress_);
     symbolCount_ = 0;
@@ -110,7 +155,7 @@ void SymbolTable::ExpectImage(std::size_t bytes) {
     // At most half the slots in use.
     const std::size_t slotCount = std::bit_ceil(std::max(2 * entries, kFirstKeySlots));
     for (EntrySlots* index : {&addressKeys_, &firstOfAddress_}) {
-        if (index->used == 0 && slotCount > index->slots.size()) ClearSlots(*index, slotCount);
+        if (index->used == 0 && slotCount > SlotCount(*index)) ClearSlots(*index, slotCount);
     }
 }
 

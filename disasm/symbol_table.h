@@ -58,9 +58,15 @@ struct Recorded {
 
 // Entries found by a key of theirs, in open addressing: a power of two of
 // slots, at most half in use, each holding an entry number + 1 (0 for a free
-// slot). A key is compared through its entry, so that a slot takes four bytes.
+// slot). A key is compared through its entry, so that a slot takes two bytes
+// while every entry number fits in them (on any image but a contrived one),
+// four after that: the slots are read at random, and the fewer pages they
+// take, the fewer are first touched and the more stay in the cache.
 struct EntrySlots {
-    std::vector<std::uint32_t> slots;
+    std::vector<std::uint16_t> narrow;
+    // In use instead of `narrow` once an entry number needs more bytes.
+    std::vector<std::uint32_t> wide;
+    bool isWide = false;
     // 64 - log2 of the slot count: the top bits of a key's hash pick its first slot.
     int shift = 0;
     std::size_t used = 0;

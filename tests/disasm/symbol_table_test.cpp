@@ -123,6 +123,48 @@ TEST_F(SymbolTableTest, OrderMatchesTheWalkFromTheHead) {
     EXPECT_EQ(table.SymbolCount(), model.count);
 }
 
+// The indexes hold entry numbers in two bytes until there are more entries
+// than that holds (76,800 here: transfers to 300 places from 256 places
+// each), then in four: every entry is still found, so is the first entry of
+// every value, and the second pass finds them all again.
+TEST_F(SymbolTableTest, EveryEntryIsFoundPastTheNumbersTwoBytesHold) {
+    constexpr std::uint32_t kTargets = 300;
+    constexpr std::uint32_t kSources = 256;
+    const auto target = [](std::uint32_t t) { return t * 0xD9 % 0x10000; };
+    for (std::uint32_t from = 0; from < kSources; ++from) {
+        for (std::uint32_t t = 0; t < kTargets; ++t) {
+            Reference(target(t), 16, KindTransfer, SymbolClass::Address, static_cast<std::uint16_t>(from * 0x100));
+        }
+    }
+    ASSERT_EQ(table.SymbolCount(), kTargets * kSources);
+    ASSERT_GT(table.EntryCount(), 0xFFFF);
+    for (std::uint32_t from = 0; from < kSources; ++from) {
+        for (std::uint32_t t = 0; t < kTargets; ++t) {
+            const int e = table.Find(SymbolClass::Address, target(t), 16, KindTransfer, static_cast<std::uint16_t>(from * 0x100));
+            ASSERT_NE(e, kNoEntry) << t << " from " << from;
+            EXPECT_EQ(table.Entry(e).value, target(t));
+            EXPECT_EQ(table.Entry(e).fromAddress, from * 0x100);
+        }
+    }
+    std::uint32_t values = 0;
+    std::int64_t previous = -1;
+    for (int e = table.First(SymbolClass::Address); e != kNoEntry; e = table.Entry(e).next) {
+        const std::uint32_t value = table.Entry(e).value;
+        ASSERT_GE(static_cast<std::int64_t>(value), previous);
+        if (value == previous) continue;
+        EXPECT_EQ(table.FirstAt(SymbolClass::Address, value), e) << value;
+        previous = value;
+        ++values;
+    }
+    EXPECT_EQ(values, kTargets);
+    pass = Pass::Second;
+    for (std::uint32_t t = 0; t < kTargets; ++t) {
+        Reference(target(t), 16, KindTransfer, SymbolClass::Address, 0x4200);
+    }
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(table.SymbolCount(), kTargets * kSources);
+}
+
 TEST_F(SymbolTableTest, Uniqueness) {
     // Two jumps to one target: two entries with the same text.
     EXPECT_EQ(Reference(0x100, 16, KindTransfer, SymbolClass::Address, 0x10), "A_100");
