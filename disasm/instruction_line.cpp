@@ -71,16 +71,6 @@ void RecordInstruction(const Decoded& decoded, std::uint16_t address, std::uint3
     if (decoded.endsPath) recorder.Note(PathEnd(positionAfter), address);
 }
 
-namespace {
-
-void TakeFixedBytes(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line) {
-    line.byteCount = fixed.length;
-    line.codeBytes[0] = code[0];
-    if (fixed.length > 1) line.codeBytes[1] = code[1];
-}
-
-}  // namespace
-
 void SpellFixedInstruction(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LabelStyle style,
                            LineRecord& line) {
     const DecodeStep& step = *fixed.step;

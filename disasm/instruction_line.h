@@ -43,6 +43,13 @@ private:
 void RecordInstruction(const Decoded& decoded, std::uint16_t address, std::uint32_t positionAfter,
                        SymbolRecorder& recorder);
 
+// Puts the bytes of a fixed instruction into the line.
+inline void TakeFixedBytes(const FixedInstruction& fixed, std::span<const std::uint8_t> code, LineRecord& line) {
+    line.byteCount = fixed.length;
+    line.codeBytes[0] = code[0];
+    if (fixed.length > 1) line.codeBytes[1] = code[1];
+}
+
 // Spells a fixed instruction (FindFixed) into the line's fields, as
 // SpellInstruction spells its decoding; `code` holds its bytes. It records
 // nothing: the number it may name is the caller's to record.
@@ -70,9 +77,7 @@ public:
             SpellFixedInstruction(fixed, code, style_, line);
             return;
         }
-        line.byteCount = fixed.length;
-        line.codeBytes[0] = code[0];
-        if (fixed.length > 1) line.codeBytes[1] = code[1];
+        TakeFixedBytes(fixed, code, line);
         line.fieldsText = {text.chars.data(), text.length};
     }
 
