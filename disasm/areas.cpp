@@ -504,11 +504,12 @@ std::vector<Area> FindProgramAreas(SymbolTable& symbols, ImageBounds bounds, std
 }
 
 bool AreaCursor::InProgramArea(std::uint32_t address) {
-    // More than one step only past a gap between loaded bytes.
-    while (address >= areas_[current_].end) {
+    const auto stepOn = [&] {
         if (current_ + 1 == areas_.size()) StopRun(FatalCode::AreaTreeTruncated);
         ++current_;
-    }
+    };
+    if (address >= areas_[current_].end) stepOn();
+    while (!areas_[current_].loaded && address >= areas_[current_].end) stepOn();
     return areas_[current_].isProgram;
 }
 

@@ -19,6 +19,9 @@ struct Area {
     std::uint32_t end = 0;
     bool isProgram = true;
     DataForm form = DataForm::Bytes;
+    // False for a gap between the loaded bytes of an image of records: no
+    // line starts in it.
+    bool loaded = true;
 };
 
 // The analysis between the passes: the areas in ascending order of start.
@@ -34,7 +37,10 @@ public:
     explicit AreaCursor(std::vector<Area> areas) : areas_(std::move(areas)) {}
 
     // Moves to the next area when the line starts at or after the end of the
-    // current one (fatal past the last); true for a line in a program area.
+    // current one (fatal past the last), and on over a gap; true for a line
+    // in a program area. It moves one area a line otherwise: an empty
+    // program area is entered by the line after the area before it, and
+    // yields one program line.
     bool InProgramArea(std::uint32_t address);
     const Area& Current() const { return areas_[current_]; }
     const std::vector<Area>& Areas() const { return areas_; }

@@ -50,13 +50,15 @@ std::vector<Area> AreasOf(const LoadedImage& image, const CodeMap& map, const st
         while (range != ranges.end() && range->end <= a) ++range;
         const bool named = range != ranges.end() && range->first <= a;
         const ByteUse use = map.Use(a);
-        const bool isProgram = image.Holds(a) && !named &&
+        const bool loaded = image.Holds(a);
+        const bool isProgram = loaded && !named &&
                                (everythingIsCode || use == ByteUse::InstructionStart || use == ByteUse::InstructionPart);
         const DataForm form = named ? FormOf(range->kind) : DataForm::Bytes;
-        if (!areas.empty() && areas.back().isProgram == isProgram && (isProgram || areas.back().form == form)) {
+        const Area& last = areas.empty() ? Area{} : areas.back();
+        if (!areas.empty() && last.loaded == loaded && last.isProgram == isProgram && (isProgram || last.form == form)) {
             areas.back().end = a + 1;
         } else {
-            areas.push_back({a, a + 1, isProgram, isProgram ? DataForm::Bytes : form});
+            areas.push_back({a, a + 1, isProgram, isProgram ? DataForm::Bytes : form, loaded});
         }
     }
     return areas;

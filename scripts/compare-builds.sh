@@ -47,7 +47,7 @@ cmake --build "$work/new-build" -j "$jobs" --target vexa_bench >/dev/null 2>&1 &
 
 images=()
 for f in "$inputs"/bench/*.BIN "$top"/fuzz/corpus/disasm_image/* "$top"/tests/golden/disasm/*.bin \
-         "$top"/examples/*.BIN /usr/share/spectrum-roms/*.rom; do
+         "$top"/examples/*.BIN /usr/share/spectrum-roms/*.rom "$top"/../shared/corpus/*.bin; do
   [ -f "$f" ] && images+=("$f")
 done
 zilog_sources=()
@@ -64,6 +64,7 @@ done
 # run SIDE CASE PROGRAM INPUT_FILE INPUT_NAME ARGUMENTS... : runs one program in
 # a folder of its own that holds the input under INPUT_NAME; keeps every file
 # the run leaves, the console and the status.
+# ANSWERS (default: none) is the console input.
 run() {
   local side=$1 case=$2 program=$3 input=$4 name=$5
   shift 5
@@ -71,7 +72,7 @@ run() {
   mkdir -p "$dir"
   ln -s "$input" "$dir/$name"
   local status=0
-  (cd "$dir" && "$work/$side-build/programs/$program" "$@" </dev/null >console.txt 2>&1) || status=$?
+  (cd "$dir" && "$work/$side-build/programs/$program" "$@" <"${ANSWERS:-/dev/null}" >console.txt 2>&1) || status=$?
   echo "$status" >"$dir/status.txt"
   rm -f "$dir/$name"
 }
@@ -104,6 +105,16 @@ for image in "${images[@]}"; do
       done
     done
   done
+done
+
+# The golden cases as they stand: the first line of NAME.args is the command
+# line, the rest the answers typed at the console.
+for args in "$top"/tests/golden/disasm/*.args; do
+  name=$(basename "$args" .args)
+  answers="$work/answers-$name"
+  tail -n +2 "$args" >"$answers"
+  read -r -a words < <(head -n 1 "$args")
+  ANSWERS="$answers" compare_case "golden-$name" Z80_VEXADIS "${args%.args}.bin" "${name^^}.BIN" "${words[@]}"
 done
 
 # Translators: plain and with the echo of every line; Zilog sources also in

@@ -1,0 +1,21 @@
+; Z80 VEXA DISASSEMBLER   1.0   6-II-1994
+
+	.TITLE	AREAS_RUN_TO_END.ASM
+	.PROC	Z80
+	.PROCSET Z80,IO8BIT
+	.BASE	10'10
+
+	.LOC	16'100
+
+	MOVE	#I_1,A
+	MOVE	A,B
+
+
+
+I_1	=	16'1
+
+
+
+
+	.END
+Lines/Symbols: 2/2

@@ -1,0 +1,18 @@
+; Z80 VEXA DISASSEMBLER   1.0   6-II-1994
+
+	.TITLE	EMPTY_IMAGE.ASM
+	.PROC	Z80
+	.PROCSET Z80,IO8BIT
+	.BASE	10'10
+
+	.LOC	16'100
+
+
+
+
+
+
+
+
+	.END
+Lines/Symbols: 0/1
