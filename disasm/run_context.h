@@ -9,9 +9,9 @@
 #include "common/console.h"
 #include "common/file_system.h"
 #include "common/text_file.h"
-#include "disasm/areas.h"
+#include "disasm/analysis/areas.h"
 #include "disasm/code_reader.h"
-#include "disasm/image_plan.h"
+#include "disasm/analysis/image_plan.h"
 #include "disasm/run_options.h"
 #include "disasm/symbol_table.h"
 

@@ -1,4 +1,4 @@
-#include "disasm/areas.h"
+#include "disasm/analysis/areas.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "disasm/code_trace.h"
+#include "disasm/analysis/code_trace.h"
 #include "rom_image.h"
 
 namespace vexa::disasm {

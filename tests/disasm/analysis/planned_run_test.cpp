@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "decode_line.h"
-#include "disasm/code_trace.h"
-#include "disasm/image_plan.h"
+#include "tests/disasm/decode_line.h"
+#include "disasm/analysis/code_trace.h"
+#include "disasm/analysis/image_plan.h"
 #include "rom_image.h"
 #include "tests/support/label_check.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "decode_line.h"
+#include "tests/disasm/decode_line.h"
 #include "disasm/fatal_error.h"
 #include "disasm/pass_driver.h"
 

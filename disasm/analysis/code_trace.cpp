@@ -1,6 +1,6 @@
 // Following the flow through an image in memory, for trusted entries and on
 // trial for candidates.
-#include "disasm/code_trace.h"
+#include "disasm/analysis/code_trace.h"
 
 #include <algorithm>
 

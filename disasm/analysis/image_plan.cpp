@@ -1,11 +1,11 @@
 // The plan of an image before the passes: the user's data, the flows from
 // every entry point, and the areas they make.
-#include "disasm/image_plan.h"
+#include "disasm/analysis/image_plan.h"
 
 #include <algorithm>
 
-#include "disasm/code_trace.h"
-#include "disasm/deep_analysis.h"
+#include "disasm/analysis/code_trace.h"
+#include "disasm/analysis/deep_analysis.h"
 
 namespace vexa::disasm {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "disasm/code_trace.h"
+#include "disasm/analysis/code_trace.h"
 #include "disasm/loaded_image.h"
 #include "disasm/processor.h"
 

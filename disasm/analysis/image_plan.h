@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "disasm/areas.h"
+#include "disasm/analysis/areas.h"
 #include "disasm/control_file.h"
 #include "disasm/loaded_image.h"
 #include "disasm/processor.h"

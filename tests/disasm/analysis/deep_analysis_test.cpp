@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "disasm/deep_analysis.h"
+#include "disasm/analysis/deep_analysis.h"
 #include "rom_image.h"
 
 namespace vexa::disasm {

@@ -1,6 +1,6 @@
 // The deeper code analysis: candidates of each kind, found in the image and
 // in the code known so far, and tried until a round finds nothing new.
-#include "disasm/deep_analysis.h"
+#include "disasm/analysis/deep_analysis.h"
 
 #include <algorithm>
 #include <array>
