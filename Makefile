@@ -4,11 +4,12 @@
 # make bench - performance figures of the three programs (see the README)
 # make asan-test - the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make fuzz  - builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 60)
+# make corpus - how much of the code of the real programs in CORPUS (../shared/corpus) the disassembler finds
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 PROGRAMS = Z80_VEXADIS Z80_VEXA Z80_NUMO
 
-.PHONY: all build programs demo test install asan-test bench fuzz clean
+.PHONY: all build programs demo test install asan-test bench fuzz corpus clean
 
 all: build
 
@@ -62,6 +63,16 @@ bench:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build -j $(JOBS) --target Z80_VEXADIS Z80_VEXA Z80_NUMO vexa_bench
 	./build/bench/vexa_bench build/programs $(BENCH_RUNS)
+
+# Area detection alone, with the corpus's entry points, and with the deeper
+# analysis: the share of each program's code found and of its data shown as
+# code (scripts/corpus.py).
+CORPUS ?= ../shared/corpus
+corpus:
+	@bash scripts/install-deps.sh programs
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build -j $(JOBS) --target Z80_VEXADIS >/dev/null
+	python3 scripts/corpus.py build/programs $(CORPUS)
 
 clean:
 	rm -rf build build-asan
