@@ -22,6 +22,7 @@ constexpr std::uint8_t kRestartBits = 0x38;
 // The flags a trial keeps per byte.
 constexpr std::uint8_t kInTrial = 1;     // a byte of a trial instruction
 constexpr std::uint8_t kTrialStart = 2;  // the first byte of one
+constexpr std::uint8_t kTrialInline = 4; // a byte after one of the trial's calls that the routine takes
 
 // A flow of at least kShortestTextLike bytes of which more than
 // kTextLikeQuarters quarters are printable characters is a text: in code
@@ -103,8 +104,30 @@ bool IsUndocumented(const Decoded& decoded, std::span<const std::uint8_t> code) 
     return prefixed && decoded.length >= 2 && decoded.length < code.size();
 }
 
+AfterCall FlowAfterCall(const LoadedImage& image, InlineRoutines* routines, const Decoded& decoded,
+                        std::uint8_t opcode, std::uint32_t address) {
+    const std::uint32_t next = address + decoded.length;
+    if (routines == nullptr || decoded.condition != 0 ||
+        (decoded.mnemonic != Mnemonic::Call && decoded.mnemonic != Mnemonic::Rst)) {
+        return {true, next, next};
+    }
+    std::uint32_t routine = opcode & kRestartBits;
+    if (decoded.mnemonic == Mnemonic::Call) {
+        for (int i = 0; i < decoded.referenceCount; ++i) {
+            const Reference& reference = decoded.references[static_cast<std::size_t>(i)];
+            if ((reference.kind & KindTransfer) != 0) routine = reference.value;
+        }
+    }
+    // A call or restart to address 0 outside the image is a reset (a CP/M
+    // program's warm boot): it does not come back.
+    if (routine == 0 && !image.Holds(0)) return {false, next, next};
+    const std::optional<std::uint32_t> after = AfterInline(image, routines->Of(routine), next);
+    if (!after) return {false, next, next};
+    return {true, *after, next};
+}
+
 int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<const std::uint16_t> entries,
-               CodeMap& map) {
+               CodeMap& map, InlineRoutines* routines) {
     std::vector<std::uint32_t> pending(entries.begin(), entries.end());
     int added = 0;
     while (!pending.empty()) {
@@ -118,7 +141,13 @@ int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<c
             ++added;
             ForEachTarget(decoded, code[0], [&](std::uint32_t target) { pending.push_back(target); });
             if (EndsFlow(decoded)) break;
-            address += decoded.length;
+            const AfterCall after = FlowAfterCall(image, routines, decoded, code[0], address);
+            if (!after.goesOn) break;
+            if (after.address != after.inlineFirst) {
+                if (!map.IsFree(after.inlineFirst, static_cast<int>(after.address - after.inlineFirst))) break;
+                map.MarkData(after.inlineFirst, after.address);
+            }
+            address = after.address;
         }
     }
     return added;
@@ -130,13 +159,14 @@ CandidateVerdict TryCandidate(const LoadedImage& image, ProcessorSetting process
     return trials.Try(std::span<const std::uint16_t>(&entry, 1), map);
 }
 
-CandidateTrials::CandidateTrials(const LoadedImage& image, ProcessorSetting processor)
-    : image_(image), processor_(processor), flags_(image.bytes.size(), 0) {}
+CandidateTrials::CandidateTrials(const LoadedImage& image, ProcessorSetting processor, InlineRoutines* routines)
+    : image_(image), processor_(processor), routines_(routines), flags_(image.bytes.size(), 0) {}
 
 CandidateVerdict CandidateTrials::Try(std::span<const std::uint16_t> entries, CodeMap& map) {
     const CandidateVerdict verdict = DecodeFlows(entries, map);
     if (verdict == CandidateVerdict::Accepted) {
         for (const TrialInstruction& t : trial_) map.MarkInstruction(t.address, t.length);
+        for (const auto& [first, end] : inlineData_) map.MarkData(first, end);
     }
     Forget();
     return verdict;
@@ -146,6 +176,10 @@ void CandidateTrials::Forget() {
     for (const TrialInstruction& t : trial_) {
         for (std::uint32_t a = t.address; a < t.address + t.length; ++a) flags_[a - image_.start] = 0;
     }
+    for (const auto& [first, end] : inlineData_) {
+        for (std::uint32_t a = first; a < end; ++a) flags_[a - image_.start] = 0;
+    }
+    inlineData_.clear();
     trial_.clear();
     pending_.clear();
 }
@@ -174,6 +208,7 @@ CandidateVerdict CandidateTrials::DecodeFlows(std::span<const std::uint16_t> ent
 CandidateVerdict CandidateTrials::Follow(std::uint32_t address, const CodeMap& map) {
     const auto inImageRange = [&](std::uint32_t a) { return a >= image_.start && a < image_.End(); };
     for (;;) {
+        if (inImageRange(address) && (flags_[address - image_.start] & kTrialInline) != 0) return CandidateVerdict::Misaligned;
         if (inImageRange(address) && (flags_[address - image_.start] & kInTrial) != 0) {
             // Met its own flow: fine at an instruction's start only.
             return (flags_[address - image_.start] & kTrialStart) != 0 ? CandidateVerdict::Accepted
@@ -203,7 +238,9 @@ CandidateVerdict CandidateTrials::Follow(std::uint32_t address, const CodeMap& m
             if (part != ByteUse::Unknown) return CandidateVerdict::Misaligned;
         }
         for (std::uint32_t a = address; a < address + decoded.length; ++a) {
-            if (!inImageRange(a) || (flags_[a - image_.start] & kInTrial) != 0) return CandidateVerdict::Misaligned;
+            if (!inImageRange(a) || (flags_[a - image_.start] & (kInTrial | kTrialInline)) != 0) {
+                return CandidateVerdict::Misaligned;
+            }
         }
         // Recorded before the next check, so that Forget clears its flags.
         trial_.push_back({address, decoded.length});
@@ -214,7 +251,17 @@ CandidateVerdict CandidateTrials::Follow(std::uint32_t address, const CodeMap& m
             if (image_.Holds(target)) pending_.push_back(target);
         });
         if (EndsFlow(decoded)) return CandidateVerdict::Accepted;
-        address += decoded.length;
+        const AfterCall after = FlowAfterCall(image_, routines_, decoded, code[0], address);
+        if (!after.goesOn) return CandidateVerdict::Accepted;
+        if (after.address != after.inlineFirst) {
+            // The inline bytes are the trial's, as data: no flow of it may run into them.
+            for (std::uint32_t a = after.inlineFirst; a < after.address; ++a) {
+                if (map.Use(a) != ByteUse::Unknown || flags_[a - image_.start] != 0) return CandidateVerdict::Misaligned;
+            }
+            inlineData_.emplace_back(after.inlineFirst, after.address);
+            for (std::uint32_t a = after.inlineFirst; a < after.address; ++a) flags_[a - image_.start] = kTrialInline;
+        }
+        address = after.address;
     }
 }
 

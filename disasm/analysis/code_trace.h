@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "disasm/analysis/inline_data.h"
 #include "disasm/decoder.h"
 #include "disasm/loaded_image.h"
 #include "disasm/processor.h"
@@ -53,6 +54,19 @@ private:
     std::vector<std::uint32_t> marked_;
 };
 
+// Where the flow goes on after an unconditional call or restart to a
+// routine that takes inline bytes: after them, with the bytes marked as
+// data (when they are not known otherwise); nothing where it cannot be told.
+// `routines` may be none: then every call returns to the next instruction.
+struct AfterCall {
+    bool goesOn = true;
+    std::uint32_t address = 0;
+    // The inline bytes: from the call's end up to `address`.
+    std::uint32_t inlineFirst = 0;
+};
+AfterCall FlowAfterCall(const LoadedImage& image, InlineRoutines* routines, const Decoded& decoded,
+                        std::uint8_t opcode, std::uint32_t address);
+
 // Follows the flow from each entry, through jumps, calls, restarts and the
 // instructions that follow, and marks what it decodes. A flow stops where
 // the image or its loaded bytes end, at data, at a known instruction, on
@@ -60,7 +74,7 @@ private:
 // already known; what it decoded up to there stays. Returns the
 // instructions added.
 int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<const std::uint16_t> entries,
-               CodeMap& map);
+               CodeMap& map, InlineRoutines* routines = nullptr);
 
 // Whether execution does not go on with the next instruction. The decoder
 // leaves RETI and RETN open (as the listing does), but no flow runs on after them.
@@ -95,7 +109,7 @@ CandidateVerdict TryCandidate(const LoadedImage& image, ProcessorSetting process
 // trial to the next (a search tries many candidates in one image).
 class CandidateTrials {
 public:
-    CandidateTrials(const LoadedImage& image, ProcessorSetting processor);
+    CandidateTrials(const LoadedImage& image, ProcessorSetting processor, InlineRoutines* routines = nullptr);
 
     // The flows of all `entries` decoded together, as TryCandidate does for
     // one: marked only when every one of them holds up, so that the entries
@@ -119,6 +133,9 @@ private:
 
     const LoadedImage& image_;
     ProcessorSetting processor_;
+    InlineRoutines* routines_;
+    // Inline bytes after the trial's calls: data when the trial is taken.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> inlineData_;
     // Per byte of the image: kInTrial, kTrialStart.
     std::vector<std::uint8_t> flags_;
     std::vector<TrialInstruction> trial_;

@@ -198,11 +198,11 @@ enum class Kind : std::uint8_t { Vector, LoadedAddress };
 // The search over one image: what was tried, so that no round tries it again.
 class Search {
 public:
-    Search(const LoadedImage& image, ProcessorSetting processor, CodeMap& map)
+    Search(const LoadedImage& image, ProcessorSetting processor, CodeMap& map, InlineRoutines* routines)
         : image_(image),
           processor_(processor),
           map_(map),
-          trials_(image, processor),
+          trials_(image, processor, routines),
           tableQueued_(kAddresses),
           targeted_(kAddresses),
           named_(kAddresses),
@@ -354,21 +354,37 @@ private:
         return IsUnknown(address) && IsUnknown(address + 1) && IsUnknown(address + 2) && image_.At(address) == kJump;
     }
 
-    // Runs of JP nn rows in unknown bytes: the rows and their targets stand
-    // or fall together. Unknown bytes only become fewer, so one look finds
-    // every run there will be.
+    // Runs of JP nn rows in unknown bytes, judged row by row: a row whose
+    // target holds up is code, one whose target does not stays data (a
+    // vector table often holds a row that jumps into RAM, or a spare row).
+    // A run needs kLeastJumpRows rows, and as many of them holding up, to be
+    // a table. Unknown bytes only become fewer, so one look finds every run
+    // there will be.
     void FindJumpTables() {
         for (std::uint32_t address = image_.start; address < image_.End(); ++address) {
             if (!IsJumpRow(address) || (address >= image_.start + 3 && IsJumpRow(address - 3))) continue;
             std::vector<std::uint16_t> rows;
             for (std::uint32_t row = address; IsJumpRow(row); row += 3) rows.push_back(static_cast<std::uint16_t>(row));
             if (rows.size() < static_cast<std::size_t>(kLeastJumpRows)) continue;
-            if (trials_.Try(rows, map_) != CandidateVerdict::Accepted) {
+            const std::size_t markedBefore = map_.MarkedStarts().size();
+            int taken = 0;
+            int refused = 0;
+            for (const std::uint16_t row : rows) {
+                const CandidateVerdict verdict = trials_.Try(std::span<const std::uint16_t>(&row, 1), map_);
+                if (verdict == CandidateVerdict::Accepted) {
+                    ++taken;
+                } else if (verdict != CandidateVerdict::Known) {
+                    ++refused;
+                }
+            }
+            if (taken < kLeastJumpRows) {
+                map_.TakeBack(markedBefore);
                 ++findings_.rejected;
                 continue;
             }
             ++findings_.jumpTables;
-            findings_.jumpRows += static_cast<int>(rows.size());
+            findings_.jumpRows += taken;
+            findings_.rejected += refused;
         }
     }
 
@@ -498,8 +514,9 @@ private:
 
 }  // namespace
 
-DeepFindings FindMoreCode(const LoadedImage& image, ProcessorSetting processor, CodeMap& map) {
-    return Search(image, processor, map).Run();
+DeepFindings FindMoreCode(const LoadedImage& image, ProcessorSetting processor, CodeMap& map,
+                          InlineRoutines* routines) {
+    return Search(image, processor, map, routines).Run();
 }
 
 std::string FindingsText(const DeepFindings& findings) {

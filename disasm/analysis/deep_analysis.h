@@ -49,7 +49,10 @@ constexpr int kLeastJumpRows = 3;
 // A table's words after its first kLeastTableEntries are taken one at a time
 // once nothing else finds more, and a flow found later that runs into one of
 // them ends the table before it (the code its entries led to stays).
-DeepFindings FindMoreCode(const LoadedImage& image, ProcessorSetting processor, CodeMap& map);
+// Calls to routines that take inline bytes go on after them (see
+// FlowAfterCall); `routines` may be none.
+DeepFindings FindMoreCode(const LoadedImage& image, ProcessorSetting processor, CodeMap& map,
+                          InlineRoutines* routines = nullptr);
 
 // One line for the console, e.g. "Deeper analysis: 8 vectors, 3 tables of
 // code addresses (41 entries), 1 jump table (17 rows), 12 loaded addresses;

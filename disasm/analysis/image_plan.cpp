@@ -3,6 +3,7 @@
 #include "disasm/analysis/image_plan.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "disasm/analysis/code_trace.h"
 #include "disasm/analysis/deep_analysis.h"
@@ -88,11 +89,15 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
     for (const AreaRange& range : ranges) map.MarkData(range.first, range.end);
     if (request.findAreas) {
         const std::vector<std::uint16_t> entries = EntryPoints(image, request, ranges);
-        const int instructions = TraceFlows(image, request.processor, entries, map);
+        // The deeper analysis reads what routines do with the bytes after their calls.
+        std::optional<InlineRoutines> routines;
+        if (request.deepAnalysis) routines.emplace(image, request.processor);
+        InlineRoutines* inlineRoutines = routines ? &*routines : nullptr;
+        const int instructions = TraceFlows(image, request.processor, entries, map, inlineRoutines);
         plan.report += "\nFollow the flow from " + std::to_string(entries.size()) + " entry point" +
                        (entries.size() == 1 ? "" : "s") + ": " + std::to_string(instructions) + " instructions\n";
         if (request.deepAnalysis) {
-            const DeepFindings findings = FindMoreCode(image, request.processor, map);
+            const DeepFindings findings = FindMoreCode(image, request.processor, map, inlineRoutines);
             plan.report += FindingsText(findings) + "\n";
             // The tables it found are written as the user's tables of pointers are.
             for (const PointerTable& table : findings.tables) {
