@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <map>
+#include <tuple>
 
 #include "disasm/number_text.h"
 
@@ -17,6 +18,7 @@ enum class Operands : std::uint8_t {
     Range,                // DATA, TEXT, WORDS, POINTERS
     AddressAndName,       // NAME
     AddressAndText,       // COMMENT
+    AddressAndInline,     // INLINE
 };
 
 struct DirectiveRow {
@@ -33,9 +35,10 @@ constexpr DirectiveRow kDirectiveTable[] = {
     {"POINTERS", DirectiveKind::Pointers, Operands::Range},
     {"NAME", DirectiveKind::Name, Operands::AddressAndName},
     {"COMMENT", DirectiveKind::Comment, Operands::AddressAndText},
+    {"INLINE", DirectiveKind::Inline, Operands::AddressAndInline},
 };
 // One row per kind, in the order of the enumeration.
-static_assert(std::size(kDirectiveTable) == static_cast<std::size_t>(DirectiveKind::Comment) + 1);
+static_assert(std::size(kDirectiveTable) == static_cast<std::size_t>(DirectiveKind::Inline) + 1);
 
 std::string_view WordOf(DirectiveKind kind) { return kDirectiveTable[static_cast<std::size_t>(kind)].word; }
 
@@ -158,9 +161,31 @@ private:
                 directive.text = name;
                 return {};
             }
+            case Operands::AddressAndInline:
+                return ReadInline(row, rest, directive);
             case Operands::Range:
                 break;
         }
+        return {};
+    }
+
+    // count, UNTIL byte or UNTIL BIT7.
+    static std::string ReadInline(const DirectiveRow& row, std::string_view operand, Directive& directive) {
+        auto [word, rest] = SplitWord(operand);
+        if (word.empty()) return std::string(row.word) + " needs a count, or UNTIL and a byte";
+        directive.inlineEnd = InlineEnd::Count;
+        if (Uppercase(word) == "UNTIL") {
+            std::tie(word, rest) = SplitWord(rest);
+            if (word.empty()) return "UNTIL needs a byte, or BIT7";
+            directive.inlineEnd = InlineEnd::UntilByte;
+            if (Uppercase(word) == "BIT7") directive.inlineEnd = InlineEnd::UntilBit7;
+        }
+        if (!rest.empty()) return "unexpected " + Quoted(rest);
+        if (directive.inlineEnd == InlineEnd::UntilBit7) return {};
+        const std::optional<std::uint32_t> value = NumberFromText(word);
+        if (!value) return Quoted(word) + " is not a number";
+        if (*value > UINT8_MAX) return std::string(word) + " does not fit in a byte";
+        directive.inlineValue = static_cast<std::uint8_t>(*value);
         return {};
     }
 
@@ -274,7 +299,17 @@ std::vector<ControlError> CheckControlFile(std::span<const Directive> directives
     std::vector<Directive> placed;  // the directives that lie in the image
     std::map<std::string, const Directive*> byName;
     std::map<std::uint16_t, const Directive*> nameAt;
+    std::map<std::uint16_t, const Directive*> inlineAt;
     for (const Directive& directive : directives) {
+        if (directive.kind == DirectiveKind::Inline) {
+            // The routine may lie outside the image (in another ROM, or where
+            // the program copies it).
+            if (const auto [at, isNew] = inlineAt.emplace(directive.address, &directive); !isNew) {
+                report(directive.line, "INLINE for " + VexaHex(directive.address) + " is given already in line " +
+                                           std::to_string(at->second->line));
+            }
+            continue;
+        }
         const ImageSpan* span = SpanOf(image, directive.address);
         if (span == nullptr) {
             report(directive.line, "address " + VexaHex(directive.address) + " lies outside the image");

@@ -9,6 +9,9 @@
 //   POINTERS addr[-last]   16-bit code addresses, each an entry point
 //   NAME addr name         a name in place of the generated label
 //   COMMENT addr text      a comment line before the line at addr
+//   INLINE addr count      a call or restart to addr is followed by count bytes
+//   INLINE addr UNTIL byte ... by bytes up to and including that byte
+//   INLINE addr UNTIL BIT7 ... by bytes up to and including one with bit 7 set
 //
 // One directive a line; ";" starts a comment; directive words in either
 // case; numbers in every form of NumberFromText. A range names its first
@@ -25,7 +28,10 @@
 
 namespace vexa::disasm {
 
-enum class DirectiveKind : std::uint8_t { Code, Data, Text, Words, Pointers, Name, Comment };
+enum class DirectiveKind : std::uint8_t { Code, Data, Text, Words, Pointers, Name, Comment, Inline };
+
+// How INLINE says where the bytes after a call end.
+enum class InlineEnd : std::uint8_t { Count, UntilByte, UntilBit7 };
 
 struct Directive {
     DirectiveKind kind = DirectiveKind::Code;
@@ -35,6 +41,9 @@ struct Directive {
     std::optional<std::uint16_t> last;
     // The name of CODE and NAME (empty for CODE without one), the text of COMMENT.
     std::string text;
+    // INLINE: the count, or the terminator.
+    InlineEnd inlineEnd = InlineEnd::Count;
+    std::uint8_t inlineValue = 0;
 };
 
 struct ControlError {
@@ -78,7 +87,7 @@ struct AreaRange {
 std::vector<AreaRange> AreaRanges(std::span<const Directive> directives, std::span<const ImageSpan> image);
 
 // What keeps the directives from applying to this image: an address outside
-// it, a range that leaves it or overlaps another, an entry point inside an
+// it (the routine of INLINE may lie outside), INLINE given twice for a routine, a range that leaves it or overlaps another, an entry point inside an
 // area, a table of words with an odd byte, a name that is no VEXA name, is
 // given twice or looks like a generated label, an address named twice.
 // Ordered by line; empty when all is well.

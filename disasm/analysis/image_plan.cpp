@@ -7,6 +7,7 @@
 
 #include "disasm/analysis/code_trace.h"
 #include "disasm/analysis/deep_analysis.h"
+#include "disasm/analysis/inline_data.h"
 
 namespace vexa::disasm {
 
@@ -19,6 +20,15 @@ DataForm FormOf(DirectiveKind kind) {
         case DirectiveKind::Pointers: return DataForm::Pointers;
         default: return DataForm::Bytes;
     }
+}
+
+InlineArguments InlineOf(const Directive& directive) {
+    switch (directive.inlineEnd) {
+        case InlineEnd::UntilByte: return {InlineKind::UntilByte, directive.inlineValue};
+        case InlineEnd::UntilBit7: return {InlineKind::UntilBit7, 0};
+        case InlineEnd::Count: break;
+    }
+    return {InlineKind::Count, directive.inlineValue};
 }
 
 std::uint16_t WordAt(const LoadedImage& image, std::uint32_t address) {
@@ -89,9 +99,15 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
     for (const AreaRange& range : ranges) map.MarkData(range.first, range.end);
     if (request.findAreas) {
         const std::vector<std::uint16_t> entries = EntryPoints(image, request, ranges);
-        // The deeper analysis reads what routines do with the bytes after their calls.
+        // The deeper analysis reads what routines do with the bytes after
+        // their calls; the user's INLINE lines say it for some.
         std::optional<InlineRoutines> routines;
-        if (request.deepAnalysis) routines.emplace(image, request.processor);
+        for (const Directive& directive : request.directives) {
+            if (directive.kind != DirectiveKind::Inline) continue;
+            if (!routines) routines.emplace(image, request.processor, request.deepAnalysis);
+            routines->Tell(directive.address, InlineOf(directive));
+        }
+        if (request.deepAnalysis && !routines) routines.emplace(image, request.processor);
         InlineRoutines* inlineRoutines = routines ? &*routines : nullptr;
         const int instructions = TraceFlows(image, request.processor, entries, map, inlineRoutines);
         plan.report += "\nFollow the flow from " + std::to_string(entries.size()) + " entry point" +

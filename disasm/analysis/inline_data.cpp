@@ -595,7 +595,7 @@ InlineArguments ReadInlineArguments(const LoadedImage& image, ProcessorSetting p
 InlineArguments InlineRoutines::Of(std::uint32_t routine) {
     const auto known = known_.find(routine);
     if (known != known_.end()) return known->second;
-    const InlineArguments arguments = ReadInlineArguments(image_, processor_, routine);
+    const InlineArguments arguments = readsCode_ ? ReadInlineArguments(image_, processor_, routine) : InlineArguments{};
     known_.emplace(routine, arguments);
     return arguments;
 }

@@ -41,7 +41,10 @@ std::optional<std::uint32_t> AfterInline(const LoadedImage& image, InlineArgumen
 // (a control file) stands before the code's.
 class InlineRoutines {
 public:
-    InlineRoutines(const LoadedImage& image, ProcessorSetting processor) : image_(image), processor_(processor) {}
+    // With `readsCode` false only what was told counts: every other call
+    // returns to the byte after it.
+    InlineRoutines(const LoadedImage& image, ProcessorSetting processor, bool readsCode = true)
+        : image_(image), processor_(processor), readsCode_(readsCode) {}
 
     void Tell(std::uint16_t routine, InlineArguments arguments) { known_[routine] = arguments; }
     InlineArguments Of(std::uint32_t routine);
@@ -49,6 +52,7 @@ public:
 private:
     const LoadedImage& image_;
     ProcessorSetting processor_;
+    bool readsCode_;
     std::unordered_map<std::uint32_t, InlineArguments> known_;
 };
 

@@ -59,6 +59,9 @@ TEST(ParseControlFile, ReadsEveryDirective) {
         "POINTERS 544\n"
         "NAME 16'38 Interrupt_1?\n"
         "COMMENT 0 cold start:  all  registers ; unknown\n"
+        "INLINE 28H UNTIL 0\n"
+        "inline 10h 1\n"
+        "INLINE 0E4C0H until bit7\n"
         "comment 38h x";  // no line end at the end of the file
     const ControlFile file = ParseControlFile(text, "ROM.CTL");
     ASSERT_TRUE(file.errors.empty()) << file.errors.front().Text();
@@ -71,12 +74,19 @@ TEST(ParseControlFile, ReadsEveryDirective) {
         Make(DirectiveKind::Pointers, 8, 0x220),
         Make(DirectiveKind::Name, 9, 0x38, {}, "Interrupt_1?"),
         Make(DirectiveKind::Comment, 10, 0, {}, "cold start:  all  registers"),
-        Make(DirectiveKind::Comment, 11, 0x38, {}, "x"),
+        Make(DirectiveKind::Inline, 11, 0x28),
+        Make(DirectiveKind::Inline, 12, 0x10),
+        Make(DirectiveKind::Inline, 13, 0xE4C0),
+        Make(DirectiveKind::Comment, 14, 0x38, {}, "x"),
     };
     ASSERT_EQ(file.directives.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_TRUE(SameDirective(file.directives[i], expected[i])) << "directive " << i;
     }
+    const auto inlineOf = [&](std::size_t i) { return std::pair(file.directives[i].inlineEnd, file.directives[i].inlineValue); };
+    EXPECT_EQ(inlineOf(8), std::pair(InlineEnd::UntilByte, std::uint8_t{0}));
+    EXPECT_EQ(inlineOf(9), std::pair(InlineEnd::Count, std::uint8_t{1}));
+    EXPECT_EQ(inlineOf(10).first, InlineEnd::UntilBit7);
 }
 
 TEST(ParseControlFile, ReportsEveryLineThatCannotBeRead) {
@@ -102,6 +112,11 @@ TEST(ParseControlFile, ReportsEveryLineThatCannotBeRead) {
         {"COMMENT 100", "COMMENT needs a text"},
         {"COMMENT 100 ; only a comment", "COMMENT needs a text"},
         {"COMMENT x text", "'x' is not a number"},
+        {"INLINE 10H", "INLINE needs a count, or UNTIL and a byte"},
+        {"INLINE 10H UNTIL", "UNTIL needs a byte, or BIT7"},
+        {"INLINE 10H 256", "256 does not fit in a byte"},
+        {"INLINE 10H UNTIL 0 1", "unexpected '1'"},
+        {"INLINE 10H TWO", "'TWO' is not a number"},
     };
     std::string text = "CODE 0\n";
     for (const auto& c : cases) text += std::string(c.line) + "\n";
@@ -133,6 +148,8 @@ TEST(CheckControlFile, RefusesWhatDoesNotFitTheImage) {
     const std::vector<ImageSpan> withGap = {{0x100, 0x200}, {0x300, 0x400}};
     const CheckCase cases[] = {
         {"CODE 0\nDATA 1000-1FFFH\nCOMMENT 1FFFH x\nNAME 0 START", rom, nullptr},
+        {"INLINE 8000H 2\nINLINE 8 2", rom, nullptr},
+        {"INLINE 8000H 2\nINLINE 8000H UNTIL 0", rom, "INLINE for 16'8000 is given already in line 1"},
         {"CODE 2000H", rom, "address 16'2000 lies outside the image"},
         {"NAME 0FFH START", withGap, "address 16'FF lies outside the image"},
         {"COMMENT 250H x", withGap, "address 16'250 lies outside the image"},

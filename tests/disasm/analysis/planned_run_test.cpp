@@ -73,6 +73,30 @@ TEST(PlannedRun, OutputsWithAControlFileKeepEveryLabelDefined) {
     }
 }
 
+TEST(PlannedRun, InlineLinesSayWhatFollowsTheCallsOfARoutineOutsideTheImage) {
+    // At 100h: RST 8 with a character and an offset after it (the routine
+    // is copied to 8 at run time); CALL 9000h with a text up to "$"; RET.
+    const std::vector<std::uint8_t> image{0xCF, 'A', 0x05, 0xCD, 0x00, 0x90, 'O', 'K', '$', 0xC9};
+    MemoryFileSystem files;
+    files.AddFile("PROG.BIN", TextOf(image));
+    files.AddFile("PROG.CTL", "INLINE 8 2\nINLINE 9000H UNTIL '$'\n");
+    // The terminator must be a number: a quoted character is refused.
+    ASSERT_NE(RunImage("PROG /F:PROG /C:Z,8,16'100,N,Y", files).status, 0);
+    files.AddFile("PROG.CTL", "INLINE 8 2\nINLINE 9000H UNTIL 24H\n");
+    const RunResult result = RunImage("PROG /F:PROG /C:Z,8,16'100,N,Y", files);
+    ASSERT_EQ(result.status, 0) << result.console;
+    const std::string body = Body(result.output);
+    const std::string expected =
+        "\n"
+        "|RST|I_8\n"
+        "|.ASCII|\"A<16'5>\"\n"
+        "|CALL|16^A_9000\n"
+        "|.ASCII|\"OK$\"\n"
+        "|RET\n";
+    EXPECT_EQ(body.substr(0, expected.size()), expected) << body;
+    EXPECT_TRUE(CheckLabels(result.output).Empty()) << CheckLabels(result.output).Describe();
+}
+
 TEST(PlannedRun, TheUsersAreasNamesAndCommentsShowWhereTheFileSaysSo) {
     // 0: JP 10h; 3: a table of two pointers (to 10h and 14h); 7: "HI" and
     // a byte; 0Ah: a word out of the image; 10h: LD HL,3; RET; 14h: RET.
