@@ -12,6 +12,7 @@
 
 #include "decode_line.h"
 #include "rom_image.h"
+#include "tests/support/label_check.h"
 #include "tests/support/vexa_to_zilog.h"
 #include "workloads.h"
 
@@ -73,6 +74,8 @@ protected:
         // Random bytes may nest calls deeper than area detection follows.
         if (setting.areas && result.console.find("FATAL: Analyze stack overflow") != std::string::npos) return;
         ASSERT_EQ(result.status, 0) << result.console;
+        const vexa::testing::LabelFindings labels = vexa::testing::CheckLabels(result.output);
+        EXPECT_TRUE(labels.Empty()) << labels.Describe();
         ExpectAssemblesTo(result.output, std::string(setting.start, '\0') + image, setting.processor == 'H');
     }
     // The output, assembled, gives `bytes` from address 0 on.
@@ -152,6 +155,45 @@ TEST_F(DisassemblyRoundTrip, HexRecordsWithGaps) {
         bytes[0x200] = '\xC9';
         ExpectAssemblesTo(result.output, bytes, false);
     }
+}
+
+// The real programs of the corpus beside the repository (../shared/corpus,
+// or where VEXA_CORPUS_DIR says): every mode that finds areas, and the
+// whole image as code, assembles back to the program.
+TEST_F(DisassemblyRoundTrip, TheRealProgramsOfTheCorpusInEveryMode) {
+    const char* override = std::getenv("VEXA_CORPUS_DIR");
+    const std::filesystem::path corpus = override != nullptr ? std::filesystem::path(override) : std::filesystem::path(VEXA_CORPUS_DIR);
+    std::ifstream index(corpus / "index.tsv");
+    if (!index) GTEST_SKIP() << "no corpus at " << corpus;
+    std::string line;
+    std::getline(index, line);  // the header
+    int programs = 0;
+    while (std::getline(index, line)) {
+        std::istringstream fields(line);
+        std::string name, file, load, processor, ioWidth, entries;
+        std::getline(fields, name, '\t');
+        std::getline(fields, file, '\t');
+        std::getline(fields, load, '\t');
+        std::getline(fields, processor, '\t');
+        std::getline(fields, ioWidth, '\t');
+        std::getline(fields, entries, '\t');
+        std::ifstream bytes(corpus / file, std::ios::binary);
+        ASSERT_TRUE(bytes) << corpus / file;
+        std::ostringstream image;
+        image << bytes.rdbuf();
+        std::string control = "; the entry points a user knows\n";
+        std::istringstream addresses(entries);
+        for (std::string address; addresses >> address;) control += "CODE " + address + "H\n";
+        const char letter = processor == "8080" ? 'I' : processor == "hd64180" ? 'H' : 'Z';
+        const Setting setting{letter, ioWidth == "16" ? 16 : 8, static_cast<unsigned>(std::stoul(load, nullptr, 16)), true};
+        SCOPED_TRACE(name);
+        ExpectSameBytes(image.str(), setting);
+        ExpectSameBytes(image.str(), {setting.processor, setting.ioWidth, setting.start, false});
+        ExpectSameBytes(image.str(), setting, "", control);
+        ExpectSameBytes(image.str(), setting, " /A", control);
+        ++programs;
+    }
+    EXPECT_GT(programs, 0);
 }
 
 }  // namespace
