@@ -57,6 +57,7 @@ bool SourceLine::StepOverQuoted() {
     const char quote = Current();
     ++cursor_;  // the quote
     if (AtEndMark()) return false;
+    if (options_.backslashEscapes && Current() == '\\' && cursor_ + 1 < text_.Length()) ++cursor_;
     ++cursor_;  // the character it carries, whatever it is
     if (!options_.singleCharacterQuotes && !AtEndMark() && Current() == quote) ++cursor_;
     return true;
@@ -128,6 +129,10 @@ LineText SourceLine::ReadOperand(BlankInOperand blank) {
         if (IsQuote(from[i])) {
             to[i] = from[i];
             if (++i < length) to[i] = from[i];
+            if (options_.backslashEscapes && from[i] == '\\' && i + 1 < length) {
+                ++i;
+                to[i] = from[i];
+            }
         } else {
             to[i] = ToUpperCharacter(from[i]);
         }

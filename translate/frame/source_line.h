@@ -37,6 +37,9 @@ struct ScannerOptions {
     bool doubleQuotes = false;
     // "?" and "_" may begin a name, as a letter does.
     bool marksBeginNames = false;
+    // A backslash after a quote escapes the character after it, which is
+    // then part of the quoted character ("\n", "\'"), and keeps its case.
+    bool backslashEscapes = false;
 };
 
 // Whether a blank ends the operand being read or belongs to it (an operand

@@ -18,6 +18,68 @@ bool AtQuotedText(const SourceLine& line) {
     return line.IsQuote(quote) && line.At(line.Cursor() + 1) != SourceLine::kEndMark && line.At(line.Cursor() + 2) != quote;
 }
 
+// A quoted text as the inside of a VEXA string.
+struct QuotedText {
+    std::string body;
+    int end = 0;         // position of the closing delimiter, or of the end mark
+    bool closed = false;
+    int fault = 0;       // position of a backslash that cannot be carried over, 0 for none
+};
+
+void AppendByteEscape(std::string& body, int value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    body += "<16'";
+    if (value >= 16) body.push_back(kDigits[value >> 4]);
+    body.push_back(kDigits[value & 15]);
+    body.push_back('>');
+}
+
+// The text whose delimiter stands at `open`. In VEXA a double quote inside
+// a string stands doubled and "<" begins a byte written as a number, so "<"
+// itself is written as one. A backslash is an escape in a double-quoted
+// text of the extended notation (the escapes become bytes); elsewhere some
+// assemblers read it as an escape and others as a character, except in a
+// single-quoted text of Zilog's notation, where it is a character.
+QuotedText ReadQuotedText(const SourceLine& line, int open, Notation notation) {
+    QuotedText text;
+    const char delimiter = line.At(open);
+    const bool extended = notation == Notation::Extended;
+    int position = open + 1;
+    while (position < line.EndMarkPosition() && line.At(position) != delimiter) {
+        const char ch = line.At(position);
+        if (ch == '\\' && (delimiter == kDoubleQuote || (extended && delimiter == kQuote))) {
+            const std::string_view rest = line.Statement().substr(static_cast<std::size_t>(position));
+            const Escape escape = extended && delimiter == kDoubleQuote ? ReadEscape(rest) : Escape{};
+            if (escape.length > 0) {
+                AppendByteEscape(text.body, escape.value);
+                position += 1 + escape.length;
+                continue;
+            }
+            if (text.fault == 0) text.fault = position;
+        }
+        if (ch == '<') {
+            AppendByteEscape(text.body, '<');
+        } else {
+            if (ch == kDoubleQuote) text.body.push_back(kDoubleQuote);
+            text.body.push_back(ch);
+        }
+        ++position;
+    }
+    text.end = position;
+    text.closed = position < line.EndMarkPosition();
+    return text;
+}
+
+// Reports the faults of a text read from `open`; the cursor stays.
+void ReportTextFaults(SourceLine& line, int open, const QuotedText& text) {
+    if (text.fault == 0 && text.closed) return;
+    const int cursor = line.Cursor();
+    // A text without its closing delimiter is error 2, at its opening.
+    line.SetCursor(text.fault != 0 ? text.fault : open);
+    line.ReportError(text.fault != 0 ? kTextLeftInStatement : SourceLine::kUnterminatedConstant);
+    line.SetCursor(cursor);
+}
+
 }  // namespace
 
 void TranslateExpressionList(SourceLine& line, Notation notation, BlankInOperand blank) {
@@ -29,7 +91,17 @@ void TranslateExpressionList(SourceLine& line, Notation notation, BlankInOperand
     TranslateItemList(line, rewriteItem, TrailingComma::Kept);
 }
 
-void TranslateString(SourceLine& line) { TranslateDelimitedString(line, DoubleQuotedString::Translated); }
+void TranslateString(SourceLine& line, Notation notation) {
+    // Nothing after the word: there is no delimiter, and the line stays.
+    if (line.AtEndMark()) return;
+    const int open = line.Cursor();
+    const QuotedText text = ReadQuotedText(line, open, notation);
+    ReportTextFaults(line, open, text);
+    line.SetCursor(text.closed ? text.end + 1 : text.end);
+    std::string string = "\"" + text.body;
+    if (text.closed) string.push_back(kDoubleQuote);
+    line.ReplaceSpan(open, string);
+}
 
 // Items are expressions or quoted texts. When blanks separate items, they
 // separate them as a comma does (a comma is inserted between expressions);
@@ -56,15 +128,11 @@ void TranslateByteList(TranslationContext& context, ZilogState& state, BlankInOp
             continue;
         }
 
-        std::string ascii = "\t.ASCII\t\"";
-        const char quote = line.Current();
-        int position = line.Cursor() + 1;
-        for (; position < line.EndMarkPosition() && line.At(position) != quote; ++position) {
-            if (line.At(position) == kDoubleQuote) ascii.push_back(kDoubleQuote);
-            ascii.push_back(line.At(position));
-        }
-        ascii.push_back(kDoubleQuote);
-        const bool closed = position < line.EndMarkPosition();
+        const QuotedText text = ReadQuotedText(line, line.Cursor(), notation);
+        ReportTextFaults(line, line.Cursor(), text);
+        std::string ascii = "\t.ASCII\t\"" + text.body + "\"";
+        const int position = text.end;
+        const bool closed = text.closed;
 
         if (pending) {
             // The line up to the items converted so far, without the comma

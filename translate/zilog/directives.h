@@ -12,7 +12,7 @@ namespace vexa::zilog {
 // separates items or may stand inside one.
 void TranslateExpressionList(SourceLine& line, Notation notation, BlankInOperand blank);
 // DEFM: the delimited text becomes a double-quoted one.
-void TranslateString(SourceLine& line);
+void TranslateString(SourceLine& line, Notation notation);
 // DB and DEFB (the word is ".8" already): quoted texts go out as ".ASCII"
 // lines of their own, the expressions around them as ".8" lines.
 void TranslateByteList(TranslationContext& context, ZilogState& state, BlankInOperand blank);

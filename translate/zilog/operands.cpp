@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "translate/frame/characters.h"
@@ -95,6 +96,16 @@ constexpr RadixLetterRow radixLetterTable[] = {
     {'B', "2'", IsBinary},
 };
 static_assert(std::size(radixLetterTable) == 6);
+
+// The letter escapes that today's assemblers read alike, and their codes.
+struct EscapeRow {
+    char letter;
+    int code;
+};
+constexpr EscapeRow escapeTable[] = {
+    {'n', 10}, {'r', 13}, {'t', 9}, {'a', 7}, {'\\', '\\'}, {'"', '"'},
+};
+static_assert(std::size(escapeTable) == 6);
 
 int LengthOf(std::string_view text) { return static_cast<int>(text.size()); }
 
@@ -259,12 +270,6 @@ int ConvertExtendedForm(LineText& text, int start, int position, const NoteFault
         if (IsNamePart(text.At(next))) noteFault(next);
         return next;
     }
-    if (ch == '"') {
-        // A double-quoted character stands as VEXA writes it; a text of
-        // several characters has no character constant.
-        if (text.At(position + 2) != '"') noteFault(position);
-        return std::min(position + 3, text.Length() + 1);
-    }
     const char next = text.At(position + 1);
     if (const NameMarkRow* mark = FindNameMark(ch);
         mark != nullptr && !AfterTerm(text, start, position) && (IsLetter(next) || next == '_')) {
@@ -289,6 +294,32 @@ int ConvertExtendedForm(LineText& text, int start, int position, const NoteFault
     return 0;
 }
 
+// A double-quoted character at `position` stands as VEXA writes it; with
+// the extended notation an escape in it becomes the number it stands for. A
+// text of several characters has no character constant, and a backslash
+// without the extended notation is an escape for some assemblers and a
+// character for others. Returns where the scan goes on.
+template <typename NoteFault>
+int ConvertDoubleQuoted(LineText& text, int position, Notation notation, const NoteFault& noteFault) {
+    if (text.At(position + 1) == '\\' && notation == Notation::Extended) {
+        const std::string_view rest = text.View().substr(static_cast<std::size_t>(position + 1));
+        const Escape escape = ReadEscape(rest);
+        const int closing = position + 2 + escape.length;
+        if (escape.length == 0 || text.At(closing) != kDoubleQuote) {
+            // Marked; the scan goes on after the closing quote.
+            noteFault(position + 1);
+            int next = position + 2;
+            while (next <= text.Length() && text.At(next) != kDoubleQuote) ++next;
+            return std::min(next + 1, text.Length() + 1);
+        }
+        const std::string number = "10'" + std::to_string(escape.value);
+        Replace(text, position, closing - position + 1, number);
+        return position + LengthOf(number);
+    }
+    if (text.At(position + 2) != kDoubleQuote) noteFault(position + (text.At(position + 1) == '\\' ? 1 : 0));
+    return std::min(position + 3, text.Length() + 1);
+}
+
 // The expression from position `start` to the end of the text, converted
 // where it stands; what stands before `start` is not looked at. A fault is
 // returned as its position in the text as given.
@@ -303,6 +334,10 @@ int ConvertExpressionFrom(LineText& text, int start, Notation notation) {
     int position = start;
     while (position <= text.Length()) {
         const char ch = text.At(position);
+        if (ch == kDoubleQuote) {
+            position = ConvertDoubleQuoted(text, position, notation, noteFault);
+            continue;
+        }
         if (notation == Notation::Extended) {
             const int next = ConvertExtendedForm(text, start, position, noteFault);
             if (next > 0) {
@@ -318,8 +353,10 @@ int ConvertExpressionFrom(LineText& text, int start, Notation notation) {
         }
         if (ch == kQuote) {
             // A quote that carries more than one character, or none, is a
-            // text that no character constant stands for.
+            // text that no character constant stands for. A backslash in it
+            // is an escape for some assemblers and a character for others.
             if (text.At(position + 2) != kQuote) noteFault(position);
+            if (notation == Notation::Extended && text.At(position + 1) == '\\') noteFault(position + 1);
             position = ConvertCharacterConstant(text, position);
             continue;
         }
@@ -365,9 +402,6 @@ int ConvertExpressionFrom(LineText& text, int start, Notation notation) {
     return fault;
 }
 
-bool IsParenthesised(const LineText& text) {
-    return text.Length() >= 3 && text.At(1) == '(' && text.At(text.Length()) == ')';
-}
 
 // The text without its first `skipFront` and last `skipBack` characters,
 // converted as an expression, behind `prefix`; returns the position of a
@@ -380,6 +414,38 @@ int SetConverted(LineText& text, std::string_view prefix, int skipFront, int ski
 }
 
 }  // namespace
+
+Escape ReadEscape(std::string_view afterBackslash) {
+    if (afterBackslash.empty()) return {};
+    int value = 0;
+    int length = 0;
+    while (length < 3 && length < static_cast<int>(afterBackslash.size()) && IsOctal(afterBackslash[static_cast<std::size_t>(length)])) {
+        value = value * 8 + (afterBackslash[static_cast<std::size_t>(length)] - '0');
+        ++length;
+    }
+    if (length > 0) return value < 256 ? Escape{length, value} : Escape{};
+    for (const auto& [letter, code] : escapeTable) {
+        if (letter == afterBackslash.front()) return {1, code};
+    }
+    return {};
+}
+
+bool IsParenthesised(std::string_view operand) {
+    if (operand.size() < 3 || operand.front() != '(' || operand.back() != ')') return false;
+    int depth = 0;
+    for (std::size_t i = 0; i + 1 < operand.size(); ++i) {
+        const char ch = operand[i];
+        if (ch == kQuote || ch == kDoubleQuote) {
+            // A quoted character, parenthesis or not, is no parenthesis.
+            i += operand[i + 1] == '\\' ? 2 : 1;
+            if (i + 1 < operand.size() && operand[i + 1] == ch) ++i;
+            continue;
+        }
+        if (ch == '(') ++depth;
+        if (ch == ')' && --depth == 0) return false;
+    }
+    return depth == 1;
+}
 
 const NameMarkRow* FindNameMark(char mark) {
     for (const NameMarkRow& row : nameMarkTable) {
@@ -400,9 +466,12 @@ int ConvertOperand(LineText& text, Notation notation) {
         }
     }
     const std::string_view view = text.View();
-    if (view.size() >= 4 && view.substr(0, 3) == "(IX"sv) return SetConverted(text, "{IX}", 3, 1, notation);
-    if (view.size() >= 4 && view.substr(0, 3) == "(IY"sv) return SetConverted(text, "{IY}", 3, 1, notation);
-    if (IsParenthesised(text)) return SetConverted(text, "", 1, 1, notation);
+    if (IsParenthesised(view)) {
+        // "(IX+d)" and "(IY+d)"; "(IXPOS)" is a name in parentheses.
+        if (view.substr(0, 3) == "(IX"sv && !IsNamePart(view[3])) return SetConverted(text, "{IX}", 3, 1, notation);
+        if (view.substr(0, 3) == "(IY"sv && !IsNamePart(view[3])) return SetConverted(text, "{IY}", 3, 1, notation);
+        return SetConverted(text, "", 1, 1, notation);
+    }
     return SetConverted(text, "#", 0, 0, notation);
 }
 
@@ -412,7 +481,7 @@ int ConvertPort(LineText& text, Notation notation) {
         text.Assign("${C}");
         return 0;
     }
-    if (IsParenthesised(text)) return SetConverted(text, "$", 1, 1, notation);
+    if (IsParenthesised(text.View())) return SetConverted(text, "$", 1, 1, notation);
     return ConvertExpression(text, notation);
 }
 

@@ -34,6 +34,22 @@ inline constexpr NameMarkRow nameMarkTable[] = {
 static_assert(std::size(nameMarkTable) == 3);
 const NameMarkRow* FindNameMark(char mark);
 
+// The value of the escape that follows a backslash in a double-quoted text
+// of the extended notation, and the number of characters it takes after the
+// backslash; 0 characters for an escape that is not translated. Only the
+// escapes that today's assemblers read alike are: "\n", "\r", "\t",
+// "\a", "\\", "\"" and one to three octal digits; "\b", "\x41" and the
+// like mean one thing in C and another in some assembler.
+struct Escape {
+    int length = 0;
+    int value = 0;
+};
+Escape ReadEscape(std::string_view afterBackslash);
+
+// Whether an operand is whole in parentheses: the first parenthesis closes
+// at the last character ("(2)+(3)" is not).
+bool IsParenthesised(std::string_view operand);
+
 // Numbers with radix suffixes, radix letters or "$" in front, character
 // constants, operator characters, the dotted operator words and the
 // location counter; names stay as written.

@@ -34,6 +34,9 @@ enum class StatementRule {
     ExpressionListWithBlanks,  // as ExpressionList, items may hold blanks
     String,
     End,
+    MacroStart,            // MACRO: the parameters stay as typed, and are known in the body
+    RepeatStart,           // REPT, IRP, IRPC: marked, as Unsupported; a later ENDM is marked too
+    BlockEnd,              // ENDM: ends a macro, or a repeat block (marked)
     // Extended notation only:
     BlockOrFill,           // DS n -> .BLK.8 n; DS n,fill -> .FILL.8 n,fill
     IncludeFile,           // INCLUDE "file" -> .INS file
@@ -54,8 +57,8 @@ struct StatementRow {
 using enum StatementRule;
 
 constexpr StatementRow statementTable[] = {
-    {"ADC", "ADDC", SwappedPair},
-    {"ADD", "ADD", SwappedPair},
+    {"ADC", "ADDC", SwappedPair, "A"},
+    {"ADD", "ADD", SwappedPair, "A"},
     {"AND", "AND", AccumulatorOperation, "A"},
     {"ASEG", "; ASEG", SkipToStatementEnd},      // directive: the statement becomes a comment
     {"BIT", "TEST", BitOperation},
@@ -68,6 +71,7 @@ constexpr StatementRow statementTable[] = {
     {"CPI", "", WordOnly},
     {"CPIR", "", WordOnly},
     {"CPL", "NOT\tA", WordOnly},
+    {"CSEG", "", Unsupported},                   // directive: segments, which VEXA has not
     {"DAA", "DAA\tA", WordOnly},
     {"DB", ".8", ByteList},                      // directive
     {"DEC", "DEC", SingleOperand},
@@ -78,14 +82,22 @@ constexpr StatementRow statementTable[] = {
     {"DI", "IOFF", WordOnly},
     {"DJNZ", "", DecrementJump},
     {"DS", ".BLK.8", ExpressionOperand},         // directive
+    {"DSEG", "", Unsupported},                   // directive
     {"DW", ".16", ExpressionListWithBlanks},     // directive
     {"EI", "ION", WordOnly},
+    {"ELSE", "", Unsupported},                   // directive: VEXA has no alternative of .IF
     {"END", ".END", End},                        // directive
     {"ENDC", ".ENDIF", SkipToStatementEnd},      // directive
-    {"ENDM", ".ENDMACRO", SkipToStatementEnd},   // directive
+    {"ENDIF", ".ENDIF", SkipToStatementEnd},     // directive
+    {"ENDM", "", BlockEnd},                      // directive: ".ENDMACRO" at the end of a macro
+    {"ENDR", "", Unsupported},                   // directive
     {"EX", "EX", Exchange},
+    {"EXITM", "", Unsupported},                  // directive
     {"EXX", "EX\tBL", WordOnly},
     {"HALT", "WAIT", WordOnly},
+    {"IF", ".IF", ExpressionOperand},            // directive
+    {"IFDEF", "", Unsupported},                  // directive
+    {"IFNDEF", "", Unsupported},                 // directive
     {"IM", "", InterruptMode},
     {"IN", "MOVE", Input},
     {"IN0", "MOVE", Input, "16'ED,16'38,"},
@@ -94,6 +106,8 @@ constexpr StatementRow statementTable[] = {
     {"INDR", "", WordOnly},
     {"INI", "", WordOnly},
     {"INIR", "", WordOnly},
+    {"IRP", "", RepeatStart},                    // directive
+    {"IRPC", "", RepeatStart},                   // directive
     {"JP", "JUMP", JumpOrCall, ""},
     {"JR", "JUMP", JumpOrCall, "R8^"},
     {"LD", "MOVE", SwappedPair},
@@ -101,7 +115,7 @@ constexpr StatementRow statementTable[] = {
     {"LDDR", "", WordOnly},
     {"LDI", "", WordOnly},
     {"LDIR", "", WordOnly},
-    {"MACRO", ".MACRO", SkipToStatementEnd},     // directive: the parameters stay as typed
+    {"MACRO", ".MACRO", MacroStart},             // directive: the parameters stay as typed
     {"MLT", "MUL", Multiply},
     {"NEG", "NEG\tA", WordOnly},
     {"NOP", "", WordOnly},
@@ -119,8 +133,11 @@ constexpr StatementRow statementTable[] = {
     {"OUTI", "", WordOnly},
     {"POP", "POP", SingleOperand},
     {"PUSH", "PUSH", SingleOperand},
+    {"REPT", "", RepeatStart},                   // directive
     {"RES", "CLR", BitOperation},
     {"RET", "RET", ConditionalReturn},
+    {"RETI", "", WordOnly},
+    {"RETN", "", WordOnly},
     {"RL", "RLC", Rotation},
     {"RLA", "RLC\tA", WordOnly},
     {"RLC", "RL", Rotation},
@@ -132,7 +149,7 @@ constexpr StatementRow statementTable[] = {
     {"RRCA", "RR\tA", WordOnly},
     {"RRD", "RRD\tA{HL}", WordOnly},
     {"RST", "RST", ExpressionOperand},
-    {"SBC", "SUBC", SwappedPair},
+    {"SBC", "SUBC", SwappedPair, "A"},
     {"SCF", "SETC", WordOnly},
     {"SET", "SET", BitOperation},
     {"SLA", "SL", SingleOperand},
@@ -144,7 +161,7 @@ constexpr StatementRow statementTable[] = {
     {"TSTIO", "TEST", AccumulatorOperation, "${C}"},
     {"XOR", "XOR", AccumulatorOperation, "A"},
 };
-static_assert(std::size(statementTable) == 89);
+static_assert(std::size(statementTable) == 103);
 static_assert(SortedBy<&StatementRow::zilog>(statementTable));
 
 // Words of today's assemblers, looked up before statementTable when the
@@ -154,25 +171,10 @@ constexpr StatementRow extendedStatementTable[] = {
     {"DEFM", ".8", ByteList},                    // texts with either quote, and lists
     {"DEFS", ".BLK.8", BlockOrFill},
     {"DS", ".BLK.8", BlockOrFill},
-    {"ELSE", "", Unsupported},
-    {"ENDIF", ".ENDIF", SkipToStatementEnd},
-    {"ENDR", "", Unsupported},
-    {"IF", ".IF", ExpressionOperand},
-    {"IFDEF", "", Unsupported},
-    {"IFNDEF", "", Unsupported},
     {"INCLUDE", ".INS", IncludeFile},
-    {"REPT", "", Unsupported},
 };
-static_assert(std::size(extendedStatementTable) == 12);
+static_assert(std::size(extendedStatementTable) == 5);
 static_assert(SortedBy<&StatementRow::zilog>(extendedStatementTable));
-
-// Directive words that stand in column 1 without a colon (extended
-// notation) and are then no label. Sorted.
-constexpr std::string_view columnOneDirectiveTable[] = {
-    "ALIGN", "DB", "DEFB", "DEFM", "DEFS", "DEFW", "DS", "DW", "ELSE", "END", "ENDIF", "IF", "INCLUDE", "ORG",
-};
-static_assert(std::size(columnOneDirectiveTable) == 14);
-static_assert(Sorted(columnOneDirectiveTable));
 
 // The row of a word, or nothing; the extended notation's rows come first.
 constexpr const StatementRow* FindStatement(std::string_view word, bool extended = false) {
@@ -181,7 +183,5 @@ constexpr const StatementRow* FindStatement(std::string_view word, bool extended
     }
     return FindWord<&StatementRow::zilog, statementTable>(word);
 }
-
-constexpr bool IsColumnOneDirective(std::string_view word) { return HoldsWord<columnOneDirectiveTable>(word); }
 
 }  // namespace vexa::zilog

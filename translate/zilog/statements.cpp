@@ -1,6 +1,10 @@
 // The instruction rules of Zilog statements and the choice of rule by word.
 #include "statements.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "directives.h"
 #include "operand_reading.h"
 #include "statement_table.h"
@@ -20,29 +24,87 @@ Text Joined(std::string_view first, std::string_view separator, std::string_view
     return joined;
 }
 
-void TranslateSwappedPair(SourceLine& line, Notation notation) {
-    const int start = line.Cursor();
-    const Text destination = ReadConvertedOperand(line, notation);
-    line.SkipSeparator();
-    const Text source = ReadConvertedOperand(line, notation);
-    line.ReplaceSpan(start, Joined(source.View(), ",", destination.View()).View());
+// Whether an operand (read, upper case) is a parameter of the macro whose
+// body is being translated.
+bool IsMacroParameter(const ZilogState& state, const Text& operand) {
+    return std::find(state.macroParameters.begin(), state.macroParameters.end(), operand.View()) !=
+           state.macroParameters.end();
 }
 
-void TranslateAccumulatorOperation(SourceLine& line, Notation notation, std::string_view destination) {
+// Error 46 at the operand that starts at `start` when it is a macro
+// parameter: where the VEXA form depends on which register the parameter
+// names, no one form stands for all.
+void MarkParameterOperand(SourceLine& line, const ZilogState& state, int start, const Text& operand) {
+    if (IsMacroParameter(state, operand)) MarkUnfaithful(line, start, 1);
+}
+
+// An instruction operand. Inside a macro body a parameter that stands as
+// the whole operand may name a register or a value, and stays as written:
+// the VEXA operand is what the call passes. In parentheses it may stand for
+// "(HL)" as well as for an address, and is marked.
+// `operand` was read from `start`.
+void ConvertStatementOperand(SourceLine& line, const ZilogState& state, int start, Text& operand) {
+    if (IsMacroParameter(state, operand)) return;
+    const std::string_view view = operand.View();
+    if (!state.macroParameters.empty() && IsParenthesised(view) &&
+        IsMacroParameter(state, Text(view.substr(1, view.size() - 2)))) {
+        MarkUnfaithful(line, start, 1);
+    }
+    MarkUnfaithful(line, start, ConvertOperand(operand, state.notation));
+}
+
+Text ReadStatementOperand(SourceLine& line, const ZilogState& state) {
     const int start = line.Cursor();
-    const Text source = ReadConvertedOperand(line, notation);
+    Text operand = line.ReadOperand();
+    ConvertStatementOperand(line, state, start, operand);
+    return operand;
+}
+
+// Whether the statement ends at the cursor, blanks skipped; the cursor stays.
+bool StatementEndsHere(SourceLine& line) {
+    const int cursor = line.Cursor();
+    line.SkipBlanks();
+    const bool ends = line.IsStatementEnd();
+    line.SetCursor(cursor);
+    return ends;
+}
+
+void TranslateAccumulatorOperation(SourceLine& line, const ZilogState& state, std::string_view destination) {
+    const int start = line.Cursor();
+    Text source = ReadStatementOperand(line, state);
+    if (destination == "A" && source == "A" && line.IsComma()) {
+        // "SUB A,B": the accumulator written out, as some assemblers take it.
+        line.SkipSeparator();
+        source = ReadStatementOperand(line, state);
+    }
     line.ReplaceSpan(start, Joined(source.View(), ",", destination).View());
 }
 
-void TranslateSingleOperand(SourceLine& line, Notation notation) {
+// ADD, ADC and SBC: with one operand the accumulator is the destination
+// ("ADD B" is "ADD A,B"), as many assemblers take it.
+void TranslateSwappedPair(SourceLine& line, const ZilogState& state, bool accumulatorImplied) {
     const int start = line.Cursor();
-    const Text operand = ReadConvertedOperand(line, notation);
+    const Text destination = ReadStatementOperand(line, state);
+    if (accumulatorImplied && !destination.Empty() && StatementEndsHere(line)) {
+        line.ReplaceSpan(start, Joined(destination.View(), ",", "A").View());
+        return;
+    }
+    line.SkipSeparator();
+    const Text source = ReadStatementOperand(line, state);
+    line.ReplaceSpan(start, Joined(source.View(), ",", destination.View()).View());
+}
+
+void TranslateSingleOperand(SourceLine& line, const ZilogState& state) {
+    const int start = line.Cursor();
+    const Text operand = ReadStatementOperand(line, state);
     line.ReplaceSpan(start, operand.View());
 }
 
-void TranslateRotation(SourceLine& line, Notation notation, int word) {
+void TranslateRotation(SourceLine& line, const ZilogState& state, int word) {
     int start = line.Cursor();
-    const Text operand = ReadConvertedOperand(line, notation);
+    const Text operand = ReadStatementOperand(line, state);
+    // Register A has a form of its own.
+    MarkParameterOperand(line, state, start, operand);
     if (operand == "A") {
         // The rotation of the accumulator alone is the "Z" form.
         line.InsertText(word, "Z");
@@ -51,17 +113,19 @@ void TranslateRotation(SourceLine& line, Notation notation, int word) {
     line.ReplaceSpan(start, operand.View());
 }
 
-void TranslateBitOperation(SourceLine& line, Notation notation) {
+void TranslateBitOperation(SourceLine& line, const ZilogState& state) {
     const int start = line.Cursor();
-    const Text bit = ReadConvertedExpression(line, notation);
+    const Text bit = ReadConvertedExpression(line, state.notation);
     line.SkipSeparator();
-    const Text operand = ReadConvertedOperand(line, notation);
+    const Text operand = ReadStatementOperand(line, state);
     line.ReplaceSpan(start, Joined(operand.View(), ":#", bit.View()).View());
 }
 
-void TranslateMultiply(SourceLine& line) {
+void TranslateMultiply(SourceLine& line, const ZilogState& state) {
     const int start = line.Cursor();
     Text result = line.ReadOperand();
+    // The register pair is spelt out; a parameter's name is no pair.
+    MarkParameterOperand(line, state, start, result);
     if (result.Length() == 2) {
         const char pair[] = {result.At(1), ',', result.At(2), ','};
         result.Insert(1, std::string_view(pair, sizeof pair));
@@ -71,14 +135,14 @@ void TranslateMultiply(SourceLine& line) {
 
 bool BeginsWithAF(const Text& operand) { return operand.View().substr(0, 2) == "AF"; }
 
-void TranslateExchange(SourceLine& line, Notation notation) {
+void TranslateExchange(SourceLine& line, const ZilogState& state) {
     const int start = line.Cursor();
     Text first = line.ReadOperand();
-    if (!BeginsWithAF(first)) MarkUnfaithful(line, start, ConvertOperand(first, notation));
+    if (!BeginsWithAF(first)) ConvertStatementOperand(line, state, start, first);
     line.SkipSeparator();
     const int secondStart = line.Cursor();
     Text second = line.ReadOperand();
-    if (!BeginsWithAF(second)) MarkUnfaithful(line, secondStart, ConvertOperand(second, notation));
+    if (!BeginsWithAF(second)) ConvertStatementOperand(line, state, secondStart, second);
     // The exchange of AF with its alternate (whose name carries a prime).
     if (first == "AF" || second == "AF") {
         line.ReplaceSpan(start, "AF");
@@ -92,15 +156,18 @@ void TranslateExchange(SourceLine& line, Notation notation) {
 // ".8", the opcode bytes and the port number. False (the line untouched)
 // for another register, or a port that is not a plain number or name in
 // parentheses. The mnemonic, "MOVE" already, is at `word`.
-bool KeepBytesOfPortOfA(SourceLine& line, Notation notation, int word, bool input, std::string_view opcode) {
+bool KeepBytesOfPortOfA(SourceLine& line, const ZilogState& state, int word, bool input, std::string_view opcode) {
     const int start = line.Cursor();
     Text first = line.ReadOperand();
     line.SkipSeparator();
+    const int secondStart = line.Cursor();
     Text second = line.ReadOperand();
     Text& port = input ? second : first;
     Text& value = input ? first : second;
-    const bool ofA = ConvertOperand(value, notation) == 0 && value == "A";
-    if (!ofA || ConvertPort(port, notation) != 0 || !port.View().starts_with('$') || port.View().starts_with("${")) {
+    // Register A has a form of its own.
+    if (IsMacroParameter(state, value)) MarkUnfaithful(line, input ? start : secondStart, 1);
+    const bool ofA = ConvertOperand(value, state.notation) == 0 && value == "A";
+    if (!ofA || ConvertPort(port, state.notation) != 0 || !port.View().starts_with('$') || port.View().starts_with("${")) {
         line.SetCursor(start);
         return false;
     }
@@ -112,8 +179,8 @@ bool KeepBytesOfPortOfA(SourceLine& line, Notation notation, int word, bool inpu
 }
 
 // The mnemonic is "MOVE" already, at `word`.
-void TranslateInput(SourceLine& line, Notation notation, int word, std::string_view bytesOfA) {
-    if (!bytesOfA.empty() && KeepBytesOfPortOfA(line, notation, word, true, bytesOfA)) return;
+void TranslateInput(SourceLine& line, const ZilogState& state, int word, std::string_view bytesOfA) {
+    if (!bytesOfA.empty() && KeepBytesOfPortOfA(line, state, word, true, bytesOfA)) return;
     const int start = line.Cursor();
     Text first = line.ReadOperand();
     const int afterFirst = line.Cursor();
@@ -122,7 +189,7 @@ void TranslateInput(SourceLine& line, Notation notation, int word, std::string_v
         // A port alone: the flags are set, no register is loaded. The blanks
         // after the operand stay.
         line.SetCursor(afterFirst);
-        MarkUnfaithful(line, start, ConvertPort(first, notation));
+        MarkUnfaithful(line, start, ConvertPort(first, state.notation));
         line.ReplaceAt(word, 4, "TEST");
         line.ReplaceSpan(start, first.View());
         return;
@@ -132,29 +199,29 @@ void TranslateInput(SourceLine& line, Notation notation, int word, std::string_v
     Text port = line.ReadOperand();
     if (first == "F" && port == "(C)") {
         // IN F,(C) only sets the flags, as IN (C) does.
-        ConvertPort(port, notation);
+        ConvertPort(port, state.notation);
         line.ReplaceAt(word, 4, "TEST");
         line.ReplaceSpan(start, port.View());
         return;
     }
-    MarkUnfaithful(line, start, ConvertOperand(first, notation));
-    MarkUnfaithful(line, portStart, ConvertPort(port, notation));
+    ConvertStatementOperand(line, state, start, first);
+    MarkUnfaithful(line, portStart, ConvertPort(port, state.notation));
     line.ReplaceSpan(start, Joined(port.View(), ",", first.View()).View());
 }
 
-void TranslateOutput(SourceLine& line, Notation notation, int word, std::string_view bytesOfA) {
-    if (!bytesOfA.empty() && KeepBytesOfPortOfA(line, notation, word, false, bytesOfA)) return;
+void TranslateOutput(SourceLine& line, const ZilogState& state, int word, std::string_view bytesOfA) {
+    if (!bytesOfA.empty() && KeepBytesOfPortOfA(line, state, word, false, bytesOfA)) return;
     const int start = line.Cursor();
     Text port = line.ReadOperand();
-    MarkUnfaithful(line, start, ConvertPort(port, notation));
+    MarkUnfaithful(line, start, ConvertPort(port, state.notation));
     line.SkipSeparator();
-    const Text value = ReadConvertedOperand(line, notation);
+    const Text value = ReadStatementOperand(line, state);
     line.ReplaceSpan(start, Joined(value.View(), ",", port.View()).View());
 }
 
 // The rewritten span starts right after the mnemonic (`wordEnd`), so the
 // blanks after it become the one tab in front of the target.
-void TranslateJumpOrCall(SourceLine& line, Notation notation, std::string_view prefix, int wordEnd) {
+void TranslateJumpOrCall(SourceLine& line, const ZilogState& state, std::string_view prefix, int wordEnd) {
     line.SkipSeparator();
     int targetStart = line.Cursor();
     Text target = line.ReadOperand();
@@ -172,7 +239,7 @@ void TranslateJumpOrCall(SourceLine& line, Notation notation, std::string_view p
         targetStart = line.Cursor();
         target = line.ReadOperand();
     }
-    MarkUnfaithful(line, targetStart, ConvertOperand(target, notation));
+    ConvertStatementOperand(line, state, targetStart, target);
     std::string_view converted = target.View();
     if (converted.starts_with('#')) converted.remove_prefix(1);
     result.Append('\t');
@@ -199,18 +266,39 @@ void TranslateInterruptMode(SourceLine& line, int word) {
 }
 
 // DJNZ target becomes DJ,NE tab B,target.
-void TranslateDecrementJump(SourceLine& line, Notation notation, int word) {
+void TranslateDecrementJump(SourceLine& line, const ZilogState& state, int word) {
     line.ReplaceSpan(word, "DJ,NE\tB,");
-    TranslateExpressionOperand(line, notation);
+    TranslateExpressionOperand(line, state.notation);
+}
+
+// Marked at the word; the line stays as written.
+void MarkUnsupported(SourceLine& line, const ScannedName& word) {
+    line.SetCursor(word.start);
+    line.ReportError(kTextLeftInStatement);
+    line.SkipToStatementEnd();
+}
+
+// The parameter names after MACRO, upper case; the line stays as typed.
+std::vector<std::string> ReadMacroParameters(SourceLine& line) {
+    std::vector<std::string> parameters;
+    while (!line.IsStatementEnd()) {
+        const ScannedName name = line.ReadName();
+        if (name.Empty()) {
+            line.SkipToStatementEnd();
+            break;
+        }
+        parameters.emplace_back(name.View());
+        line.SkipSeparator();
+    }
+    return parameters;
 }
 
 }  // namespace
 
 void TranslateStatement(TranslationContext& context, ZilogState& state, const ScannedName& word) {
     SourceLine& line = context.line;
-    const Notation notation = state.notation;
     line.SkipBlanks();
-    const StatementRow* row = FindStatement(word.View(), notation == Notation::Extended);
+    const StatementRow* row = FindStatement(word.View(), state.notation == Notation::Extended);
     if (row == nullptr) return;
     // Where the word ends as it now stands.
     int wordEnd = word.end;
@@ -220,34 +308,50 @@ void TranslateStatement(TranslationContext& context, ZilogState& state, const Sc
     }
     switch (row->rule) {
         case WordOnly: return;
-        case SwappedPair: return TranslateSwappedPair(line, notation);
-        case AccumulatorOperation: return TranslateAccumulatorOperation(line, notation, row->detail);
-        case SingleOperand: return TranslateSingleOperand(line, notation);
-        case Rotation: return TranslateRotation(line, notation, word.start);
-        case BitOperation: return TranslateBitOperation(line, notation);
-        case ExpressionOperand: return TranslateExpressionOperand(line, notation);
-        case Multiply: return TranslateMultiply(line);
-        case Exchange: return TranslateExchange(line, notation);
-        case Input: return TranslateInput(line, notation, word.start, row->detail);
-        case Output: return TranslateOutput(line, notation, word.start, row->detail);
-        case JumpOrCall: return TranslateJumpOrCall(line, notation, row->detail, wordEnd);
+        case SwappedPair: return TranslateSwappedPair(line, state, row->detail == "A");
+        case AccumulatorOperation: return TranslateAccumulatorOperation(line, state, row->detail);
+        case SingleOperand: return TranslateSingleOperand(line, state);
+        case Rotation: return TranslateRotation(line, state, word.start);
+        case BitOperation: return TranslateBitOperation(line, state);
+        case ExpressionOperand: return TranslateExpressionOperand(line, state.notation);
+        case Multiply: return TranslateMultiply(line, state);
+        case Exchange: return TranslateExchange(line, state);
+        case Input: return TranslateInput(line, state, word.start, row->detail);
+        case Output: return TranslateOutput(line, state, word.start, row->detail);
+        case JumpOrCall: return TranslateJumpOrCall(line, state, row->detail, wordEnd);
         case ConditionalReturn: return TranslateConditionalReturn(line, wordEnd);
         case InterruptMode: return TranslateInterruptMode(line, word.start);
-        case DecrementJump: return TranslateDecrementJump(line, notation, word.start);
+        case DecrementJump: return TranslateDecrementJump(line, state, word.start);
         case SkipToStatementEnd: return line.SkipToStatementEnd();
         case ByteList: return TranslateByteList(context, state, BlankInOperand::Belongs);
         case BlankSeparatedByteList: return TranslateByteList(context, state, BlankInOperand::Ends);
-        case ExpressionList: return TranslateExpressionList(line, notation, BlankInOperand::Ends);
-        case ExpressionListWithBlanks: return TranslateExpressionList(line, notation, BlankInOperand::Belongs);
-        case String: return TranslateString(line);
+        case ExpressionList: return TranslateExpressionList(line, state.notation, BlankInOperand::Ends);
+        case ExpressionListWithBlanks: return TranslateExpressionList(line, state.notation, BlankInOperand::Belongs);
+        case String: return TranslateString(line, state.notation);
         case End: return TranslateEnd(context, state);
-        case BlockOrFill: return TranslateBlockOrFill(line, notation, word.start);
+        case BlockOrFill: return TranslateBlockOrFill(line, state.notation, word.start);
         case IncludeFile: return TranslateIncludeFile(line);
         case Unsupported:
-            // Marked at the word; the line stays as written.
-            line.SetCursor(word.start);
-            line.ReportError(kTextLeftInStatement);
+            return MarkUnsupported(line, word);
+        case MacroStart:
+            state.macroParameters = ReadMacroParameters(line);
+            state.openBlocks.push_back(ZilogState::Block::Macro);
+            return;
+        case RepeatStart:
+            state.openBlocks.push_back(ZilogState::Block::Repeat);
+            return MarkUnsupported(line, word);
+        case BlockEnd: {
+            // ENDM ends a macro, or a repeat block (which VEXA has not).
+            const bool repeat = !state.openBlocks.empty() && state.openBlocks.back() == ZilogState::Block::Repeat;
+            if (!state.openBlocks.empty()) state.openBlocks.pop_back();
+            if (std::find(state.openBlocks.begin(), state.openBlocks.end(), ZilogState::Block::Macro) ==
+                state.openBlocks.end()) {
+                state.macroParameters.clear();
+            }
+            if (repeat) return MarkUnsupported(line, word);
+            line.ReplaceAt(word.start, word.length, ".ENDMACRO");
             return line.SkipToStatementEnd();
+        }
     }
 }
 

@@ -110,7 +110,10 @@ void ZilogTranslator::HeaderStep(TranslationContext& context) {
     state_.notation = extended ? Notation::Extended : Notation::Zilog;
     ScannerOptions scanner = context.line.Options();
     scanner.blanksJoinOperators = extended;
-    scanner.doubleQuotes = extended;
+    // A double-quoted text or character keeps its case in either notation;
+    // only today's assemblers read escapes in it.
+    scanner.doubleQuotes = true;
+    scanner.backslashEscapes = extended;
     scanner.marksBeginNames = extended;
     context.line.SetOptions(scanner);
 }
@@ -151,14 +154,18 @@ void ZilogTranslator::TranslateLine(TranslationContext& context) {
             if (first.start != 1) {
                 word = first;
                 line.SetCursor(first.end);
-            } else if (extended && IsColumnOneDirective(first.View())) {
-                // A directive word in column 1: indented, so that it is no
+            } else if (extended && FindStatement(first.View(), true) != nullptr) {
+                // A mnemonic or directive word in column 1 is the statement,
+                // as today's assemblers read it: indented, so that it is no
                 // label in VEXA either.
                 line.InsertText(1, "\t");
                 word = first.MovedBy(1);
                 line.SetCursor(word.end);
             } else {
                 // A word in column 1 is a label, written here without colon.
+                // A mnemonic there is a label in Zilog's notation and an
+                // instruction for most assemblers: marked.
+                if (FindStatement(first.View()) != nullptr) MarkUnfaithful(line, 1, 1);
                 const ScannedName second = line.ReadName();
                 line.InsertText(first.end, ":");
                 state_.labelColon = first.end;

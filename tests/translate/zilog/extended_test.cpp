@@ -51,7 +51,7 @@ TEST(ZilogExtended, DefinitionsAndColumnOneDirectives) {
         {"COUNT: = 0x0A", "COUNT = 16'0A\n"},
         {"org 0", "\t.LOC 0\n"},
         {"db 1", "\t.8 1\n"},
-        {"nop", "nop:\n"},           // no directive: a label, as without the option
+        {"nop", "\tnop\n"},          // a mnemonic in column 1 is the instruction
         {"db: db 1", "db: .8 1\n"},  // a colon makes it a label
     });
 }

@@ -34,7 +34,7 @@ TEST(ZilogLines, LabelsAndDefinitions) {
         {"LABEL", "LABEL:\n"},
         {"LABEL ; here", "LABEL: ; here\n"},
         {"LABEL:", "LABEL:\n"},
-        {"NOP", "NOP:\n"},
+        {"NOP", "NOP:\n^ 46\n"},  // a label, but the instruction for most assemblers: marked
         {"COUNT EQU 10H", "COUNT = 16'10\n"},
         {"COUNT\tequ\t10H ; ten", "COUNT\t=\t16'10 ; ten\n"},
         {"  COUNT EQU 10H", "  COUNT = 16'10\n"},
@@ -90,7 +90,7 @@ TEST(ZilogLines, ByteListsPutTextsOnLinesOfTheirOwn) {
         {"\tDB 'Hi' ; greeting", "\t.ASCII\t\"Hi\" ; greeting\n"},
         {"\tdb 'a\"b','cd'", "\t.ASCII\t\"a\"\"b\"\n\t.ASCII\t\"cd\"\n"},
         {"\tDB 1, 'Hi' , 2", "\t.8 1\n\t.ASCII\t\"Hi\"\n\t.8\t2\n"},
-        {"\tDB 'open", "\t.ASCII\t\"open\"\n"},
+        {"\tDB 'open", "\t.ASCII\t\"open\"\n^ \t.8 'open\n^ \t   ^ 2\n"},
         {"\tDB 'A','B'", "\t.8 \"A\",\"B\"\n"},
         {"T: DB 'ab','c',1", "T:\n\t.ASCII\t\"ab\"\n\t.8\t\"c\",1\n"},
         {"\tDB 'Hi' x", "\t.ASCII\t\"Hi\"\n^ \t.8\t x\n^ \t  \t ^ 46\n"},

@@ -79,7 +79,7 @@ TEST(ConvertExpression, ExtendedNotationNumbersNamesAndOperators) {
     }, Notation::Extended);
     // Without the option these stay Zilog forms.
     ExpectConversions(ConvertExpression, {
-        {"_START", "_START"}, {"A|B", "A|B"}, {"#1F", "#1F"}, {"%0101", "%0101"}, {"\"AB\"", "\"AB\""},
+        {"_START", "_START"}, {"A|B", "A|B"}, {"#1F", "#1F"}, {"%0101", "%0101"}, {"\"AB\"", "\"AB\"", 1},
     });
 }
 
@@ -132,7 +132,7 @@ TEST(ConvertOperand, RegistersIndirectIndexedDirectAndImmediate) {
         {"(IX)", "{IX}"},
         {"(IX-0AH)", "{IX}-16'A"},
         {"(IY+4)", "{IY}+4"},
-        {"(IX+5", "{IX}+"},  // the last character is taken for the parenthesis
+        {"(IX+5", "#(IX+5"},  // not closed: no memory operand, and nothing is lost
         {"(LABEL+1)", "LABEL+1"},
         {"(1000H)", "16'1000"},
         {"LABEL+1", "#LABEL+1"},

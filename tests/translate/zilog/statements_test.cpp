@@ -145,7 +145,7 @@ TEST(TranslateStatement, Directives) {
         {"DEFM 'Hello' ; c", ".ASCII \"Hello\" ; c"},
         {"DEFM 'say \"hi\"'", ".ASCII \"say \"\"hi\"\"\""},
         {"DEFM /a'b/", ".ASCII \"a'b\""},
-        {"DEFM 'open", ".ASCII \"open"},
+        {"DEFM 'open", ".ASCII \"open\n\t       ^ 2"},  // not closed: marked at its opening
         {"DEFM", ".ASCII"},
         {"DB 'A'", ".8 \"A\""},
         {"DB 1,2", ".8 1,2"},
