@@ -177,6 +177,18 @@ bool IsTransfer(const Decoded& decoded) {
     return false;
 }
 
+// The name of a pair of the bits above, as the notation writes it.
+std::string_view NameOfPair(std::uint8_t pair) {
+    switch (pair) {
+        case kBc: return "BC";
+        case kDe: return "DE";
+        case kHl: return "HL";
+        case kIx: return "IX";
+        case kIy: return "IY";
+        default: return "";
+    }
+}
+
 std::string Counted(int count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -303,8 +315,40 @@ private:
                 tableQueued_[load->value] = true;
                 tableQueue_.push_back(load->value);
             }
-            if (use.asCodeAddress) Candidate(load->value, Kind::LoadedAddress);
+            if (use.asCodeAddress || PatchesJump(address + decoded.length, load->pair)) {
+                Candidate(load->value, Kind::LoadedAddress);
+            }
         }
+    }
+
+    // Whether the straight flow after a load of `pair` stores it, intact,
+    // over the address of a known jump or call: code that sets where a jump
+    // of its own goes (a start-up that patches its entry jump).
+    bool PatchesJump(std::uint32_t address, std::uint8_t pair) const {
+        for (int step = 0; step < kLongestStraightFlow; ++step) {
+            if (map_.Use(address) != ByteUse::InstructionStart) return false;
+            std::span<const std::uint8_t> code;
+            const Decoded decoded = DecodeAt(address, code);
+            if (decoded.mnemonic == Mnemonic::Move && decoded.operands[1].value != kNoReference &&
+                decoded.operands[0].text == NameOfPair(pair)) {
+                const Reference& stored = decoded.references[static_cast<std::size_t>(decoded.operands[1].value)];
+                if ((stored.kind & KindVariable) != 0 && stored.value > image_.start && IsJumpOperand(stored.value)) return true;
+            }
+            if (EndsFlow(decoded) || IsTransfer(decoded) || (PairsWritten(code, decoded.length) & pair) != 0) return false;
+            address += decoded.length;
+        }
+        return false;
+    }
+
+    // Whether `operand` is the address of a known JP or CALL instruction:
+    // the byte after its opcode.
+    bool IsJumpOperand(std::uint32_t operand) const {
+        const std::uint32_t instruction = operand - 1;
+        if (map_.Use(instruction) != ByteUse::InstructionStart) return false;
+        std::span<const std::uint8_t> code;
+        const Decoded decoded = DecodeAt(instruction, code);
+        return decoded.length == 3 && (decoded.mnemonic == Mnemonic::Jump || decoded.mnemonic == Mnemonic::Call) &&
+               decoded.referenceCount > 0 && (decoded.references[0].kind & KindTransfer) != 0;
     }
 
     // What the straight flow after a load of `pair` does with the value.

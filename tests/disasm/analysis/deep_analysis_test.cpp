@@ -166,7 +166,7 @@ TEST(DeepAnalysis, TablesOfCodeAddressesAreTakenWhereADispatcherReadsThem) {
     }
 }
 
-TEST(DeepAnalysis, RowsOfJumpsStandOrFallTogether) {
+TEST(DeepAnalysis, RowsOfJumpsAreJudgedOneByOne) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> rows;  // at 4010h
@@ -174,7 +174,7 @@ TEST(DeepAnalysis, RowsOfJumpsStandOrFallTogether) {
     };
     const std::vector<Case> cases{
         {"three rows", {0xC3, 0x40, 0x40, 0xC3, 0x48, 0x40, 0xC3, 0x50, 0x40}, 3},
-        {"a row whose target is no code", {0xC3, 0x40, 0x40, 0xC3, 0x60, 0x40, 0xC3, 0x50, 0x40}, 0},
+        {"of three rows, one whose target is no code", {0xC3, 0x40, 0x40, 0xC3, 0x60, 0x40, 0xC3, 0x50, 0x40}, 0},
         {"two rows are too few", {0xC3, 0x40, 0x40, 0xC3, 0x48, 0x40}, 0},
     };
     for (const Case& c : cases) {
@@ -198,6 +198,20 @@ TEST(DeepAnalysis, RowsOfJumpsStandOrFallTogether) {
         }
         EXPECT_EQ(result.map.Use(0x4048), ByteUse::InstructionStart) << c.what;
     }
+    // Of four rows, the one whose target is no code stays data; the others stand.
+    const LoadedImage image = Build(0x4000, 0x80, kErased,
+                                    {{0x4000, {kRet}},
+                                     {0x4010, {0xC3, 0x40, 0x40, 0xC3, 0x60, 0x40, 0xC3, 0x48, 0x40, 0xC3, 0x50, 0x40}},
+                                     {0x4040, {0x3E, 0x01, kRet}},
+                                     {0x4048, {0x3E, 0x02, kRet}},
+                                     {0x4050, {0x3E, 0x03, kRet}},
+                                     {0x4060, kNoInstruction}});
+    const Analysed result = Analyse(image, 0x4000);
+    EXPECT_EQ(result.findings.jumpRows, 3);
+    EXPECT_EQ(result.map.Use(0x4010), ByteUse::InstructionStart);
+    EXPECT_EQ(result.map.Use(0x4013), ByteUse::Unknown);
+    EXPECT_EQ(result.map.Use(0x4016), ByteUse::InstructionStart);
+    EXPECT_EQ(result.map.Use(0x4060), ByteUse::Unknown);
 }
 
 TEST(DeepAnalysis, AddressesLoadedIntoAPairAndJumpedThroughOrPushedAreTried) {
@@ -219,6 +233,10 @@ TEST(DeepAnalysis, AddressesLoadedIntoAPairAndJumpedThroughOrPushedAreTried) {
         {"LD DE,nn : JP (HL)", {0x11, 0x40, 0x40, 0xE9}, false},
         {"LD HL,nn : PUSH HL : POP DE : RET", {0x21, 0x40, 0x40, 0xE5, 0xD1, kRet}, false},
         {"LD HL,nn : JP (HL) to no code", {0x21, 0x60, 0x40, 0xE9}, false},
+        // JP 4003h; LD HL,nn; LD (4001h),HL; JP 4000h: the jump is set to nn.
+        {"LD HL,nn : LD (operand of a JP),HL",
+         {0xC3, 0x03, 0x40, 0x21, 0x40, 0x40, 0x22, 0x01, 0x40, 0xC3, 0x00, 0x40}, true},
+        {"LD HL,nn : LD (nn),HL elsewhere", {0x21, 0x40, 0x40, 0x22, 0x71, 0x40, kRet}, false},
     };
     for (const Case& c : cases) {
         const LoadedImage image = Build(0x4000, 0x80, kErased,
