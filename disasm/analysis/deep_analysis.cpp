@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "disasm/decoder.h"
+#include "disasm/instruction_facts.h"
 #include "disasm/vocabulary.h"
 
 namespace vexa::disasm {
@@ -26,140 +27,21 @@ constexpr std::size_t kLongestInstruction = 4;
 // uses the pair, and from the push to the return that uses the address.
 constexpr int kLongestStraightFlow = 16;
 
-constexpr std::uint8_t kJump = 0xC3;
-constexpr std::uint8_t kJumpThroughHl = 0xE9;
-constexpr std::uint8_t kPushHl = 0xE5;
-constexpr std::uint8_t kLoadIndex = 0x21;  // after DD or FD
-constexpr std::uint8_t kExchangeStackHl = 0xE3;
-constexpr std::uint8_t kIxPrefix = 0xDD;
-constexpr std::uint8_t kIyPrefix = 0xFD;
-constexpr std::uint8_t kBitPage = 0xCB;
-constexpr std::uint8_t kExtendedPage = 0xED;
-
-// Register pairs as bits: the pairs an instruction may change.
-constexpr std::uint8_t kBc = 1;
-constexpr std::uint8_t kDe = 2;
-constexpr std::uint8_t kHl = 4;
-constexpr std::uint8_t kIx = 8;
-constexpr std::uint8_t kIy = 16;
-constexpr std::uint8_t kSp = 32;
-// By the register field (B C D E H L (HL) A): the pair that holds it.
-constexpr std::array<std::uint8_t, 8> kPairOfRegister = {kBc, kBc, kDe, kDe, kHl, kHl, 0, 0};
-// By rr: of LD rr,nn, INC rr, ADD HL,rr; and of PUSH and POP, where 3 is AF.
-constexpr std::array<std::uint8_t, 4> kPairOfRr = {kBc, kDe, kHl, kSp};
-constexpr std::array<std::uint8_t, 4> kStackPairOfRr = {kBc, kDe, kHl, 0};
-
-// The pairs that an unprefixed opcode changes.
-std::uint8_t MainPageWrites(std::uint8_t b) {
-    const int low = b & 0xCF;
-    if (low == 0x01 || low == 0x03 || low == 0x0B) return kPairOfRr[static_cast<std::size_t>(FieldRr(b))];
-    if (low == 0x09 || b == 0x2A || b == kExchangeStackHl) return kHl;
-    if (b == 0x10) return kBc;  // DJNZ
-    const int r = FieldR(b);
-    if (FieldTop(b) == 0 && r >= 4 && r <= 6) return kPairOfRegister[static_cast<std::size_t>(FieldD(b))];
-    if (FieldTop(b) == 1 && b != 0x76) return kPairOfRegister[static_cast<std::size_t>(FieldD(b))];
-    if (low == 0xC1) return kStackPairOfRr[static_cast<std::size_t>(FieldRr(b))];  // POP
-    if (b == 0xEB) return kDe | kHl;                                               // EX DE,HL
-    if (b == 0xD9) return kBc | kDe | kHl;                                         // EXX
-    if (b == 0xF9) return kSp;
-    return 0;
-}
-
-// The pairs that an opcode after ED changes.
-std::uint8_t ExtendedPageWrites(std::uint8_t e) {
-    if (e >= 0x80) return kBc | kDe | kHl;  // the block moves, searches and transfers
-    const int low = e & 0xCF;
-    if ((e & 0xC7) == 0x40 || (e & 0xC7) == 0x00) return kPairOfRegister[static_cast<std::size_t>(FieldD(e))];
-    if (low == 0x42 || low == 0x4A) return kHl;  // SBC HL,rr  ADC HL,rr
-    if (low == 0x4B || low == 0x4C) return kPairOfRr[static_cast<std::size_t>(FieldRr(e))];  // LD rr,(nn)  MLT rr
-    return 0;
-}
-
-std::uint8_t IndexPair(std::uint8_t prefix) {
-    return prefix == kIxPrefix ? kIx : prefix == kIyPrefix ? kIy : 0;
-}
-
-// The pairs that a decoded instruction may change (more rather than fewer:
-// with an index prefix, what changes HL may change the index register).
-std::uint8_t PairsWritten(std::span<const std::uint8_t> code, int length) {
-    const std::uint8_t index = IndexPair(code[0]);
-    const std::size_t at = index != 0 ? 1 : 0;
-    if (static_cast<int>(at) >= length) return 0;
-    const std::uint8_t b = code[at];
-    std::uint8_t written = 0;
-    if (b == kBitPage) {
-        const std::size_t operation = index != 0 ? at + 2 : at + 1;
-        if (static_cast<int>(operation) >= length) return 0;
-        written = FieldTop(code[operation]) == 1 ? 0 : kPairOfRegister[static_cast<std::size_t>(FieldR(code[operation]))];
-    } else if (b == kExtendedPage && index == 0) {
-        written = length > 1 ? ExtendedPageWrites(code[1]) : 0;
-    } else {
-        written = MainPageWrites(b);
-    }
-    if (index != 0 && (written & kHl) != 0) written |= index;
-    return written;
-}
-
-// The pair that the instruction pushes, jumps through or loads with a
-// 16-bit value; 0 when it does none of that.
-std::uint8_t PairOf(std::span<const std::uint8_t> code, int length, std::uint8_t unprefixed, int unprefixedLength) {
-    const std::uint8_t index = IndexPair(code[0]);
-    if (index != 0) return length == unprefixedLength + 1 && code[1] == unprefixed ? index : 0;
-    return length == unprefixedLength && code[0] == unprefixed ? kHl : 0;
-}
-
-std::uint8_t PairJumpedThrough(std::span<const std::uint8_t> code, int length) {
-    return PairOf(code, length, kJumpThroughHl, 1);
-}
-
-std::uint8_t PairPushed(std::span<const std::uint8_t> code, int length) {
-    if (length == 1 && (code[0] & 0xCF) == 0xC5) return kStackPairOfRr[static_cast<std::size_t>(FieldRr(code[0]))];
-    return PairOf(code, length, kPushHl, 1);
-}
-
-struct PairLoad {
-    std::uint8_t pair = 0;
-    std::uint16_t value = 0;
-};
-
-std::optional<PairLoad> LoadOfPair(std::span<const std::uint8_t> code, int length) {
-    std::uint8_t pair = PairOf(code, length, kLoadIndex, 3);
-    if (pair == 0 && length == 3 && (code[0] & 0xCF) == 0x01) pair = kPairOfRr[static_cast<std::size_t>(FieldRr(code[0]))];
-    if (pair == 0 || pair == kSp) return std::nullopt;
-    const std::size_t at = static_cast<std::size_t>(length) - 2;
-    return PairLoad{pair, static_cast<std::uint16_t>(code[at] | (code[at + 1] << 8))};
-}
-
 // The pairs that hold a value derived from one that `carriers` held, after
 // the instruction: a load through a carrier makes its register's pair one,
 // a value of its own (loaded, popped or exchanged with the stack) ends one,
 // and EX DE,HL swaps them. Other changes (arithmetic) keep a carrier.
-std::uint8_t Carriers(std::span<const std::uint8_t> code, int length, std::uint8_t carriers) {
-    if (const std::optional<PairLoad> load = LoadOfPair(code, length)) return carriers & ~load->pair;
-    const std::uint8_t index = IndexPair(code[0]);
-    const std::size_t at = index != 0 ? 1 : 0;
-    if (static_cast<int>(at) >= length) return carriers;
-    const std::uint8_t b = code[at];
-    const std::uint8_t pointer = index != 0 ? index : kHl;
-    if ((b & 0xC7) == 0x46 && b != 0x76 && (carriers & pointer) != 0) {
-        return carriers | kPairOfRegister[static_cast<std::size_t>(FieldD(b))];  // LD r,(HL)  LD r,(IX+d)
+std::uint8_t Carriers(const Decoded& decoded, std::uint8_t carriers) {
+    if (const std::optional<PairLoad> load = LoadOfPair(decoded)) return carriers & ~load->pair;
+    if (const std::optional<LoadThrough> through = LoadThroughPair(decoded)) {
+        return (carriers & through->pointer) != 0 ? carriers | through->loaded : carriers;
     }
-    if ((b & 0xCF) == 0xC1) return carriers & ~(index != 0 ? index : kStackPairOfRr[static_cast<std::size_t>(FieldRr(b))]);
-    if (b == kExchangeStackHl) return carriers & ~pointer;
-    if (b == 0xEB && index == 0) {
-        const std::uint8_t swapped = ((carriers & kDe) != 0 ? kHl : 0) | ((carriers & kHl) != 0 ? kDe : 0);
-        return static_cast<std::uint8_t>((carriers & ~(kDe | kHl)) | swapped);
+    if (const std::uint8_t fromStack = PairFromStack(decoded); fromStack != 0) return carriers & ~fromStack;
+    if (ExchangesDeHl(decoded)) {
+        const std::uint8_t swapped = ((carriers & kPairDe) != 0 ? kPairHl : 0) | ((carriers & kPairHl) != 0 ? kPairDe : 0);
+        return static_cast<std::uint8_t>((carriers & ~(kPairDe | kPairHl)) | swapped);
     }
     return carriers;
-}
-
-// Whether the instruction takes from the stack or moves it, so that a
-// value pushed before is no longer on top.
-bool MovesStack(const Decoded& decoded, std::span<const std::uint8_t> code) {
-    if (decoded.mnemonic == Mnemonic::Pop || decoded.mnemonic == Mnemonic::Push) return true;
-    const std::size_t at = IndexPair(code[0]) != 0 ? 1 : 0;
-    if (static_cast<int>(at) < decoded.length && code[at] == kExchangeStackHl) return true;
-    return (PairsWritten(code, decoded.length) & kSp) != 0;
 }
 
 bool IsReturn(Mnemonic mnemonic) {
@@ -177,32 +59,9 @@ bool IsTransfer(const Decoded& decoded) {
     return false;
 }
 
-// The name of a pair of the bits above, as the notation writes it.
-std::string_view NameOfPair(std::uint8_t pair) {
-    switch (pair) {
-        case kBc: return "BC";
-        case kDe: return "DE";
-        case kHl: return "HL";
-        case kIx: return "IX";
-        case kIy: return "IY";
-        default: return "";
-    }
-}
-
 std::string Counted(int count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
-
-// Whether an instruction that starts with `b` may name a 16-bit address:
-// LD rr,nn; the loads and stores at nn; JP, CALL, JR and DJNZ; and what
-// follows a prefix. The others need not be decoded to look for addresses.
-constexpr bool MayNameAddress(std::uint8_t b) {
-    return (b & 0xCF) == 0x01 || (b & 0xE7) == 0x22 || (b & 0xC7) == 0xC2 || b == 0xC3 || (b & 0xC7) == 0xC4 ||
-           b == 0xCD || b == 0x10 || b == 0x18 || (b & 0xE7) == 0x20 || b == kBitPage || b == kIxPrefix ||
-           b == kExtendedPage || b == kIyPrefix;
-}
-static_assert(MayNameAddress(0x21) && MayNameAddress(0x3A) && MayNameAddress(0xFC) && MayNameAddress(0x38));
-static_assert(!MayNameAddress(0x00) && !MayNameAddress(0x7E) && !MayNameAddress(0xC9) && !MayNameAddress(0xE9));
 
 // Which kind of candidate an address was.
 enum class Kind : std::uint8_t { Vector, LoadedAddress };
@@ -298,7 +157,9 @@ private:
     void ScanNewCode() {
         for (; scanned_ < map_.MarkedStarts().size(); ++scanned_) {
             const std::uint32_t address = map_.MarkedStarts()[scanned_];
-            if (map_.Use(address) != ByteUse::InstructionStart || !MayNameAddress(image_.At(address))) continue;
+            if (map_.Use(address) != ByteUse::InstructionStart || !MayNameAddress(image_.At(address), processor_.processor)) {
+                continue;
+            }
             std::span<const std::uint8_t> code;
             const Decoded decoded = DecodeAt(address, code);
             for (int i = 0; i < decoded.referenceCount; ++i) {
@@ -308,7 +169,7 @@ private:
                 if ((reference.kind & KindTransfer) != 0) targeted_[reference.value] = true;
                 if ((reference.kind & KindVariable) != 0) variables_[reference.value] = true;
             }
-            const std::optional<PairLoad> load = LoadOfPair(code, decoded.length);
+            const std::optional<PairLoad> load = LoadOfPair(decoded);
             if (!load) continue;
             const LoadUse use = UseOfLoad(address + decoded.length, load->pair);
             if (use.throughTable && !tableQueued_[load->value]) {
@@ -334,7 +195,7 @@ private:
                 const Reference& stored = decoded.references[static_cast<std::size_t>(decoded.operands[1].value)];
                 if ((stored.kind & KindVariable) != 0 && stored.value > image_.start && IsJumpOperand(stored.value)) return true;
             }
-            if (EndsFlow(decoded) || IsTransfer(decoded) || (PairsWritten(code, decoded.length) & pair) != 0) return false;
+            if (EndsFlow(decoded) || IsTransfer(decoded) || (PairsWritten(decoded) & pair) != 0) return false;
             address += decoded.length;
         }
         return false;
@@ -376,26 +237,27 @@ private:
             if (map_.Use(address) != ByteUse::InstructionStart) break;
             std::span<const std::uint8_t> code;
             const Decoded decoded = DecodeAt(address, code);
-            const std::uint8_t through = PairJumpedThrough(code, decoded.length);
+            const std::uint8_t through = PairJumpedThrough(decoded);
             if (through != 0) return {(through == pair && intact) || pushedValue, (through & carriers) != 0};
             if (EndsFlow(decoded)) return {pushedValue, pushedRead && IsReturn(decoded.mnemonic)};
-            if (IsTransfer(decoded) || MovesStack(decoded, code)) pushedValue = pushedRead = false;
+            if (IsTransfer(decoded) || MovesStack(decoded)) pushedValue = pushedRead = false;
             if (IsCall(decoded.mnemonic)) break;
-            const std::uint8_t pushed = PairPushed(code, decoded.length);
+            const std::uint8_t pushed = PairPushed(decoded);
             if (intact && pushed == pair) {
                 pushedValue = true;
             } else if (pushed != 0) {
                 pushedRead = (pushed & carriers) != 0;
             }
-            if ((PairsWritten(code, decoded.length) & pair) != 0) intact = false;
-            carriers = Carriers(code, decoded.length, carriers);
+            if ((PairsWritten(decoded) & pair) != 0) intact = false;
+            carriers = Carriers(decoded, carriers);
             address += decoded.length;
         }
         return {};
     }
 
     bool IsJumpRow(std::uint32_t address) const {
-        return IsUnknown(address) && IsUnknown(address + 1) && IsUnknown(address + 2) && image_.At(address) == kJump;
+        return IsUnknown(address) && IsUnknown(address + 1) && IsUnknown(address + 2) &&
+               IsJumpToAddress(image_.At(address), processor_.processor);
     }
 
     // Runs of JP nn rows in unknown bytes, judged row by row: a row whose
