@@ -345,10 +345,35 @@ private:
         return value;
     }
 
+    // Whether the word at `at` may be a hole in `table`: a word in unknown
+    // bytes that names no byte of the image (a routine of another ROM, the
+    // BIOS above a CP/M system), and that no known code names.
+    bool IsHole(const PointerTable& table, std::uint32_t at) const {
+        if (!IsUnknown(at) || !IsUnknown(at + 1) || (at != table.first && named_[at])) return false;
+        return !image_.Holds(static_cast<std::uint16_t>(image_.At(at) | (image_.At(at + 1) << 8)));
+    }
+
     // Adds the next entry to `table` when its flow holds up (or is known
-    // code). Its bytes are held as data while the flow is tried, so that no
-    // flow runs into them.
+    // code), with up to kMostTableHoles holes before it. Its bytes are held
+    // as data while the flow is tried, so that no flow runs into them.
     bool GrowTable(PointerTable& table) {
+        const std::uint32_t at = table.end;
+        std::uint32_t holes = 0;
+        while (holes < static_cast<std::uint32_t>(kMostTableHoles) && IsHole(table, at + 2 * holes)) ++holes;
+        if (holes > 0) {
+            map_.MarkData(at, at + 2 * holes);
+            table.end = at + 2 * holes;
+        }
+        if (GrowByEntry(table)) return true;
+        if (holes > 0) {
+            map_.MarkUnknown(at, at + 2 * holes);
+            // The trial may have cut the table shorter still.
+            table.end = std::min(table.end, at);
+        }
+        return false;
+    }
+
+    bool GrowByEntry(PointerTable& table) {
         const std::optional<std::uint16_t> entry = NextEntry(table);
         if (!entry || rejected_[*entry]) return false;
         const std::uint32_t at = table.end;
@@ -372,7 +397,7 @@ private:
     bool PointerTableAt(std::uint32_t first) {
         PointerTable table{first, first};
         const std::size_t markedBefore = map_.MarkedStarts().size();
-        while (table.end - table.first < 2 * static_cast<std::uint32_t>(kLeastTableEntries)) {
+        for (int entries = 0; entries < kLeastTableEntries; ++entries) {
             if (!GrowTable(table)) {
                 map_.TakeBack(markedBefore);
                 map_.MarkUnknown(table.first, table.end);

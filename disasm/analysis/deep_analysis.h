@@ -39,6 +39,9 @@ struct DeepFindings {
 // names are left alone: in texts, byte tables and tables of data addresses
 // chance makes too many of them hold up.
 constexpr int kLeastTableEntries = 2;
+// A table may hold up to this many words in a row that name no byte of the
+// image (holes: routines elsewhere), when an entry that holds up follows.
+constexpr int kMostTableHoles = 2;
 // A run of JP nn rows needs this many to be taken for a jump table.
 constexpr int kLeastJumpRows = 3;
 

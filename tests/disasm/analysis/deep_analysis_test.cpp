@@ -134,6 +134,11 @@ TEST(DeepAnalysis, TablesOfCodeAddressesAreTakenWhereADispatcherReadsThem) {
         {"words whose targets are no code", kDispatcher, {0x60, 0x40, 0x62, 0x40}, 0, {}},
         {"a fill of one byte that names a routine", kDispatcher, {0x40, 0x40, 0x40, 0x40}, 0, {}},
         {"text whose words name routines, read by a call", printer, {'@', '@', 'H', '@', 'P', '@'}, 0, {}},
+        {"a hole: a word that names no byte of the image", kDispatcher, {0x40, 0x40, 0x00, 0xF0, 0x48, 0x40}, 0x4013,
+         {0x4040, 0x4048}},
+        {"holes at the end are not the table's", kDispatcher, {0x40, 0x40, 0x48, 0x40, 0x00, 0xF0}, 0x4011,
+         {0x4040, 0x4048}},
+        {"three holes in a row are too many", kDispatcher, {0x40, 0x40, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0x48, 0x40}, 0, {}},
     };
     for (const Case& c : cases) {
         const LoadedImage image = Build(0x4000, 0x80, kErased,
@@ -153,7 +158,7 @@ TEST(DeepAnalysis, TablesOfCodeAddressesAreTakenWhereADispatcherReadsThem) {
         ASSERT_EQ(result.findings.tables.size(), 1u) << c.what;
         EXPECT_EQ(result.findings.tables[0].first, kTable) << c.what;
         EXPECT_EQ(result.findings.tables[0].end, c.tableEnd) << c.what;
-        EXPECT_EQ(result.findings.pointerEntries, static_cast<int>(c.routines.size())) << c.what;
+        EXPECT_EQ(result.findings.pointerEntries, static_cast<int>(c.tableEnd - kTable) / 2) << c.what;
         for (std::uint32_t a = kTable; a < 0x4020; ++a) {
             EXPECT_EQ(result.map.Use(a), a < c.tableEnd ? ByteUse::Data : ByteUse::Unknown) << c.what << " at " << a;
         }
