@@ -72,4 +72,12 @@ constexpr DirectiveRow directiveTable[] = {
 static_assert(std::size(directiveTable) == 37);
 static_assert(SortedBy<&DirectiveRow::loadWord>(directiveTable));
 
+// The directive words that the translation writes and that are no LOAD words
+// (besides the data words, which begin with a digit): the first word of each
+// MOVE word of the table, and the lines it writes of its own.
+inline constexpr std::string_view moveDialectDirectives[] = {
+    "APC", "BASE", "BLK.16", "BLK.32", "BLK.8", "CHAP", "ENDLIST", "FILL.16", "FILL.32", "FILL.8", "LAYOUT", "START",
+};
+static_assert(Sorted(moveDialectDirectives));
+
 }  // namespace vexa::dialect

@@ -1,8 +1,14 @@
 // The directive rules of the LOAD dialect.
 #include "translate/dialect/directive_translation.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include "translate/dialect/directive_table.h"
+#include "translate/dialect/line_operands.h"
 #include "translate/dialect/operand_conversion.h"
+#include "translate/frame/characters.h"
 #include "translate/frame/vexa_notation.h"
 
 namespace vexa::dialect {
@@ -12,7 +18,7 @@ namespace {
 // Every item converted, separated by commas; a comma that ends the list
 // goes.
 void TranslateDataList(SourceLine& line) {
-    TranslateItemList(line, [](SourceLine& itemLine) { itemLine.RewriteOperand(ConvertOperand); },
+    TranslateItemList(line, [](SourceLine& itemLine) { RewriteConverted(itemLine, ConvertOperand); },
                       TrailingComma::Dropped);
 }
 
@@ -23,32 +29,50 @@ void ApplyDirectiveRule(DirectiveRule rule, TranslationContext& context, Dialect
             line.SkipToStatementEnd();
             return;
         case DirectiveRule::Expression:
-            line.RewriteOperand(ConvertExpression);
+            RewriteConverted(line, ConvertExpression);
             return;
         case DirectiveRule::DataList:
             TranslateDataList(line);
             return;
         case DirectiveRule::String:
-            TranslateDelimitedString(line, DoubleQuotedString::LeftAsWritten);
+            // A string between double quotes is read as any other: one
+            // doubled inside ends it, and what follows is left over.
+            TranslateDelimitedString(line, DoubleQuotedString::Translated);
             return;
         case DirectiveRule::End:
             MoveStartAddressOut(context, state.listing, [](SourceLine& addressLine) {
-                LineText address = addressLine.ReadOperand();
-                ConvertExpression(address);
-                return address;
+                return ReadConverted(addressLine, ConvertExpression);
             });
             return;
         case DirectiveRule::Listing:
             state.listing.Begin(context);
-            line.RewriteOperand(ConvertExpression);
+            RewriteConverted(line, ConvertExpression);
             return;
     }
+}
+
+// Whether the directive word at the cursor is one that the translation
+// writes (a data word of bit widths, ".CHAP", a ".START" line...).
+bool AtMoveDialectWord(const SourceLine& line) {
+    int end = line.Cursor();
+    while (IsNamePart(ToUpperCharacter(line.At(end))) || line.At(end) == '.') ++end;
+    std::string word;
+    for (int p = line.Cursor(); p < end; ++p) word += ToUpperCharacter(line.At(p));
+    return !word.empty() && (IsDecimalDigit(word.front()) ||
+                             std::find(std::begin(moveDialectDirectives), std::end(moveDialectDirectives), word) !=
+                                 std::end(moveDialectDirectives));
 }
 
 }  // namespace
 
 void TranslateDirective(TranslationContext& context, DialectState& state) {
     SourceLine& line = context.line;
+    if (AtMoveDialectWord(line)) {
+        // MOVE dialect already: marked, and copied with its operands.
+        line.ReportError(kTextLeftInStatement);
+        line.SkipToStatementEnd();
+        return;
+    }
     const ScannedName word = line.ReadName();
     line.SkipBlanks();
     const DirectiveRow* row = FindWord<&DirectiveRow::loadWord, directiveTable>(word.View());

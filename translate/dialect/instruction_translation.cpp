@@ -1,33 +1,54 @@
 // The operand rules of the LOAD dialect's instructions.
 #include "translate/dialect/instruction_translation.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "translate/dialect/dialect_state.h"
+#include "translate/dialect/line_operands.h"
 #include "translate/dialect/mnemonic_table.h"
 #include "translate/dialect/operand_conversion.h"
+#include "translate/frame/translator_driver.h"
 
 namespace vexa::dialect {
 
 namespace {
 
-// The condition name at the cursor, converted in the line.
+// The condition name at the cursor, converted in the line; one that only the
+// MOVE dialect spells is marked.
 void TranslateConditionName(SourceLine& line) {
     const int start = line.Cursor();
     LineText condition(line.ReadName().View());
-    ConvertCondition(condition);
+    MarkUnfaithful(line, start, ConvertCondition(condition));
     line.ReplaceSpan(start, condition.View());
 }
 
 // The operand at the cursor, read and converted by ConvertOperand.
-LineText ReadConvertedOperand(SourceLine& line) {
-    LineText operand = line.ReadOperand();
-    ConvertOperand(operand);
-    return operand;
+LineText ReadConvertedOperand(SourceLine& line) { return ReadConverted(line, ConvertOperand); }
+
+// Error 46 at the operand that began at `start` unless it is one of
+// `allowed` (as read, upper case); whether it was.
+template <std::size_t N>
+bool RequireOperand(SourceLine& line, int start, std::string_view operand, const std::string_view (&allowed)[N]) {
+    if (std::find(std::begin(allowed), std::end(allowed), operand) != std::end(allowed)) return true;
+    MarkUnfaithful(line, start, 1);
+    return false;
 }
 
 // destination,source becomes source,destination; the blanks around the comma
-// go with it.
-void TranslateReversedPair(SourceLine& line) {
+// go with it. An arithmetic or logic word's destination is one of the
+// registers it can write: with any other the operands are marked and stay
+// as written (it is how the MOVE order, ADD B,A, shows).
+void TranslateReversedPair(SourceLine& line, std::string_view word) {
     const int start = line.Cursor();
+    if (const DestinationRow* row = FindWord<&DestinationRow::loadWord, destinationTable>(word)) {
+        const LineText destination = line.ReadOperand();
+        if (!RequireOperand(line, start, destination.View(), row->registers)) {
+            line.SkipToStatementEnd();
+            return;
+        }
+        line.SetCursor(start);
+    }
     const LineText first = ReadConvertedOperand(line);
     if (!line.SkipSeparator()) line.ReportError(kCommaExpected);
     LineText second = ReadConvertedOperand(line);
@@ -48,31 +69,41 @@ void TranslateExchange(SourceLine& line) {
 }
 
 // operand:bit becomes operand:#bit. A colon right after a quote is a
-// character constant, not the bit separator.
+// character constant, not the bit separator; a bit number that begins with
+// "#" is the MOVE form already.
 void TranslateBitOperand(SourceLine& line) {
     const int start = line.Cursor();
     LineText operand = line.ReadOperand();
     const int colon = operand.Find(":");
     if (colon == 0 || operand.At(colon - 1) == '\'') {
-        ConvertOperand(operand);
+        MarkUnfaithful(line, start, ConvertOperand(operand));
         line.ReplaceSpan(start, operand.View());
         return;
     }
     LineText target(operand.View().substr(0, static_cast<std::size_t>(colon - 1)));
     LineText bit(operand.View().substr(static_cast<std::size_t>(colon)));
-    ConvertOperand(target);
-    ConvertOperand(bit);
+    const int targetFault = ConvertOperand(target);
+    const int bitFault = bit.At(1) == '#' ? 1 : ConvertOperand(bit);
+    if (targetFault != 0 || bitFault != 0) {
+        // Marked, and left as written.
+        MarkUnfaithful(line, start, targetFault);
+        MarkUnfaithful(line, start + colon, bitFault);
+        return;
+    }
     target.Append(":#");
     target.Append(bit.View());
     line.ReplaceSpan(start, target.View());
 }
 
-// Whatever the two operands are, the MOVE form is A{HL}.
+// The MOVE form is A{HL}: the two operands can be nothing else.
 void TranslateDigitRotate(SourceLine& line) {
+    static constexpr std::string_view kAccumulator[] = {"A"};
+    static constexpr std::string_view kMemory[] = {"(HL)"};
     const int start = line.Cursor();
-    line.ReadOperand();
+    RequireOperand(line, start, line.ReadOperand().View(), kAccumulator);
     if (!line.SkipSeparator()) line.ReportError(kCommaExpected);
-    line.ReadOperand();
+    const int second = line.Cursor();
+    RequireOperand(line, second, line.ReadOperand().View(), kMemory);
     line.ReplaceSpan(start, "A{HL}");
 }
 
@@ -106,10 +137,10 @@ void TranslateDecrementJump(SourceLine& line) {
     line.SkipBlanks();
     line.ReadName();
     line.SkipSeparator();
-    line.RewriteOperand(ConvertExpression);
+    RewriteConverted(line, ConvertExpression);
 }
 
-void ApplyOperandRule(OperandRule rule, SourceLine& line) {
+void ApplyOperandRule(OperandRule rule, SourceLine& line, std::string_view word) {
     switch (rule) {
         case OperandRule::None:
             return;
@@ -117,10 +148,10 @@ void ApplyOperandRule(OperandRule rule, SourceLine& line) {
             line.SkipToStatementEnd();
             return;
         case OperandRule::SingleOperand:
-            line.RewriteOperand(ConvertOperand);
+            RewriteConverted(line, ConvertOperand);
             return;
         case OperandRule::ReversedPair:
-            TranslateReversedPair(line);
+            TranslateReversedPair(line, word);
             return;
         case OperandRule::Exchange:
             TranslateExchange(line);
@@ -151,13 +182,17 @@ void TranslateInstruction(SourceLine& line, const ScannedName& word) {
         // symbol = value or symbol == value: only the value changes.
         line.Accept('=');
         line.SkipBlanks();
-        line.RewriteOperand(ConvertExpression);
+        RewriteConverted(line, ConvertExpression);
         return;
     }
     const MnemonicRow* row = FindWord<&MnemonicRow::loadWord, mnemonicTable>(word.View());
-    if (row == nullptr) return;
+    if (row == nullptr) {
+        // A word the translation writes is MOVE dialect already.
+        if (HoldsWord<moveDialectMnemonics>(word.View())) MarkUnfaithful(line, word.start, 1);
+        return;
+    }
     if (!row->moveWord.empty()) line.ReplaceAt(word.start, static_cast<int>(row->loadWord.size()), row->moveWord);
-    ApplyOperandRule(row->rule, line);
+    ApplyOperandRule(row->rule, line, row->loadWord);
 }
 
 }  // namespace vexa::dialect

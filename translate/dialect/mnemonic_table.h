@@ -76,4 +76,30 @@ constexpr MnemonicRow mnemonicTable[] = {
 static_assert(std::size(mnemonicTable) == 41);
 static_assert(SortedBy<&MnemonicRow::loadWord>(mnemonicTable));
 
+// The words the translation writes that are no LOAD words: a line that holds
+// one is MOVE dialect already, and translating it again would change it.
+inline constexpr std::string_view moveDialectMnemonics[] = {"DJ", "IOFF", "MOVE", "NOT", "NOTC", "SL", "SR"};
+static_assert(Sorted(moveDialectMnemonics));
+
+// The registers that an arithmetic or logic word may write, its first
+// operand in the LOAD dialect. Any other first operand is no instruction;
+// above all it is how a line in the MOVE order (ADD B,A) shows.
+struct DestinationRow {
+    std::string_view loadWord;
+    std::string_view registers[4];
+};
+
+constexpr DestinationRow destinationTable[] = {
+    {"ADD", {"A", "HL", "IX", "IY"}},
+    {"ADDC", {"A", "HL"}},
+    {"AND", {"A"}},
+    {"COMP", {"A"}},
+    {"OR", {"A"}},
+    {"SUB", {"A"}},
+    {"SUBC", {"A", "HL"}},
+    {"XOR", {"A"}},
+};
+static_assert(std::size(destinationTable) == 8);
+static_assert(SortedBy<&DestinationRow::loadWord>(destinationTable));
+
 }  // namespace vexa::dialect

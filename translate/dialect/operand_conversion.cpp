@@ -1,7 +1,8 @@
-// The LOAD dialect conversions: one scan over an expression by its rules.
+// The LOAD dialect conversions: one scan over an expression, term by term.
 #include "translate/dialect/operand_conversion.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "translate/dialect/operand_tables.h"
 #include "translate/frame/characters.h"
@@ -15,108 +16,222 @@ namespace {
 constexpr char kQuote = '\'';
 constexpr char kDoubleQuote = '"';
 
-bool IsNameCharacter(char ch) {
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || IsDecimalDigit(ch) || ch == '?' ||
-           ch == '_';
+// The operand is upper case except the character after a quote, which may
+// be the first digit after a base mark.
+bool IsNameCharacter(char ch) { return IsNamePart(ToUpperCharacter(ch)); }
+bool IsNameBeginning(char ch) {
+    const char upper = ToUpperCharacter(ch);
+    return IsLetter(upper) || upper == '?' || upper == '_';
 }
 
-// The character at p, or 0 beyond the end: never a digit or a quote.
-char CharacterAt(const LineText& text, int p) { return p <= text.Length() ? text.At(p) : '\0'; }
-
-// Whether the rule that begins with the character at p matches there.
-bool Matches(const ExpressionRule& rule, const LineText& text, int p) {
-    return rule.match != ExpressionMatch::BaseMark || CharacterAt(text, p + 1) == kQuote;
+const BaseMarkRow* BaseMarkOf(char letter) {
+    const auto* row = std::find_if(std::begin(baseMarks), std::end(baseMarks),
+                                   [&](const BaseMarkRow& mark) { return mark.letter == ToUpperCharacter(letter); });
+    return row == std::end(baseMarks) ? nullptr : row;
 }
 
-// Applies a rule that matched at p, in an expression that begins at
-// `start`; returns where the scan resumes.
-int Apply(const ExpressionRule& rule, LineText& text, int start, int p) {
-    const int length = static_cast<int>(rule.moveForm.size());
-    switch (rule.match) {
-        case ExpressionMatch::DigitRun: {
-            int after = p;
-            while (IsDecimalDigit(CharacterAt(text, after))) ++after;
-            const char next = CharacterAt(text, after);
+const OperatorRow* OperatorOf(char ch) {
+    const auto* row = std::find_if(std::begin(operatorTable), std::end(operatorTable),
+                                   [&](const OperatorRow& op) { return op.loadForm == ch; });
+    return row == std::end(operatorTable) ? nullptr : row;
+}
+
+bool IsAllOf(std::string_view text, std::string_view characters) {
+    return std::all_of(text.begin(), text.end(),
+                       [&](char ch) { return characters.find(ToUpperCharacter(ch)) != std::string_view::npos; });
+}
+
+constexpr std::string_view kDecimalDigits = "0123456789";
+
+// One scan over an expression: each term (a number, a name, a character
+// constant, the location counter, a parenthesis) is read whole, written in
+// the MOVE dialect and followed by something that is not a term.
+class ExpressionScan {
+public:
+    explicit ExpressionScan(std::string_view in) : in_(in) {}
+
+    // Converts from the 0-based index `from` to the end into `out`; returns
+    // 0 or the 1-based position of the first form it cannot carry over.
+    int Convert(std::size_t from, LineText& out) {
+        i_ = from;
+        while (i_ < in_.size()) {
+            if (!Step(out)) return static_cast<int>(i_) + 1;
+        }
+        return 0;
+    }
+
+private:
+    char At(std::size_t index) const { return index < in_.size() ? in_[index] : '\0'; }
+    std::size_t NameEnd(std::size_t from) const {
+        while (from < in_.size() && IsNameCharacter(in_[from])) ++from;
+        return from;
+    }
+
+    // Converts the term or the character at i_; false at a form that
+    // cannot be carried over (i_ then stands on it).
+    bool Step(LineText& out) {
+        const char ch = in_[i_];
+        if (IsDecimalDigit(ch)) return !afterTerm_ && Number(out);
+        if (IsNameBeginning(ch)) return !afterTerm_ && Name(out);
+        switch (ch) {
+            case kQuote:
+                return !afterTerm_ && CharacterConstant(out);
+            case '.':
+                if (afterTerm_) return false;
+                out.Append(kLocationCounter);
+                return Term(1);
+            case '(':
+                if (afterTerm_) return false;
+                out.Append(ch);
+                return Operator(1);
+            case ')':
+                out.Append(ch);
+                return Term(1);
+            case '$':
+                // A port or a local label's sign; never right after a term.
+                if (afterTerm_) return false;
+                break;
+            default:
+                break;
+        }
+        if (kMoveDialectCharacters.find(ch) != std::string_view::npos) return false;
+        if (const OperatorRow* op = OperatorOf(ch)) {
+            out.Append(op->moveForm);
+        } else {
+            out.Append(ch);
+        }
+        return Operator(1);
+    }
+
+    bool Term(std::size_t length) {
+        i_ += length;
+        afterTerm_ = true;
+        return true;
+    }
+    bool Operator(std::size_t length) {
+        i_ += length;
+        afterTerm_ = false;
+        return true;
+    }
+
+    // Digits, and the letters that follow them in a number of the current
+    // base (0FF); a full stop makes a decimal number, a dollar sign a local
+    // label. A quote after them is the MOVE dialect's base prefix.
+    bool Number(LineText& out) {
+        const std::size_t end = NameEnd(i_);
+        const std::string_view number = in_.substr(i_, end - i_);
+        const char next = At(end);
+        if (next == kQuote) return false;
+        if (next == '.' || next == '$') {
+            if (!IsAllOf(number, kDecimalDigits)) return false;
             if (next == '.') {
-                // A decimal number: the prefix in front, the full stop dropped;
-                // the scan goes on at the run's last digit.
-                text.Delete(after, 1);
-                text.Insert(p, "10'");
-                return after - 1 + 3;
+                // 1.2 is no decimal number, nor anything else.
+                const char after = At(end + 1);
+                if (IsNameCharacter(after) || after == kQuote || after == '.') return false;
+                out.Append(kDecimalPrefix);
+                out.Append(number);
+            } else {
+                out.Append(kLocalLabelLetter);
+                out.Append(number);
+                out.Append('$');
             }
-            // A numeric local label gets its letter; digits that continue a
-            // name (LOOP1$) belong to that name and stay as they are.
-            if (next == '$' && (p == start || !IsNameCharacter(text.At(p - 1)))) {
-                text.Insert(p, "A");
-                return after + 1;
-            }
-            return after;
+            return Term(number.size() + 1);
         }
-        case ExpressionMatch::BaseMark:
-        case ExpressionMatch::Symbol: {
-            const int matched = rule.match == ExpressionMatch::BaseMark ? 2 : 1;
-            text.Delete(p, matched);
-            text.Insert(p, rule.moveForm);
-            return p + length;
-        }
-        case ExpressionMatch::CharacterConstant: {
-            if (p + 1 > text.Length()) return p + 1;  // a quote at the very end stays
-            text.SetAt(p, kDoubleQuote);
-            if (text.At(p + 1) == kDoubleQuote) {
-                text.Insert(p + 2, "\"\"");  // the double quote as a constant: four of them
-                return p + 4;
-            }
-            text.Insert(p + 2, "\"");
-            return p + 3;
-        }
+        out.Append(number);
+        return Term(number.size());
     }
-    return p + 1;
-}
 
-// The expression from position `start` to the end of the text; what stands
-// before it is not looked at.
-void ConvertExpressionFrom(LineText& text, int start) {
-    // One scan from left to right over the text as it grows; inserted text is
-    // never examined again.
-    int p = start;
-    while (p <= text.Length()) {
-        const std::uint8_t rule = expressionRuleByCharacter[static_cast<unsigned char>(text.Data()[p - 1])];
-        p = rule != kNoExpressionRule && Matches(expressionRules[rule], text, p) ? Apply(expressionRules[rule], text, start, p)
-                                                                                  : p + 1;
+    // A name, a named local label (LOOP$), or a base mark and its digits.
+    bool Name(LineText& out) {
+        const std::size_t end = NameEnd(i_);
+        const std::string_view name = in_.substr(i_, end - i_);
+        if (At(end) == kQuote) {
+            const BaseMarkRow* mark = name.size() == 1 ? BaseMarkOf(name.front()) : nullptr;
+            if (mark == nullptr) return false;
+            const std::size_t digitsEnd = NameEnd(end + 1);
+            const std::string_view digits = in_.substr(end + 1, digitsEnd - end - 1);
+            if (digits.empty() || !IsAllOf(digits, mark->digits)) return false;
+            out.Append(mark->moveForm);
+            out.Append(digits);
+            return Term(digitsEnd - i_);
+        }
+        // The MOVE dialect's location counter: as a LOAD name it would
+        // change its meaning.
+        if (name == kLocationCounter) return false;
+        out.Append(name);
+        if (At(end) == '$') {
+            out.Append('$');
+            return Term(name.size() + 1);
+        }
+        return Term(name.size());
     }
+
+    // A quote and the one character it carries, whatever that is; a quote
+    // that ends the text stays (the scanner has reported it).
+    bool CharacterConstant(LineText& out) {
+        if (i_ + 1 >= in_.size()) {
+            out.Append(kQuote);
+            return Operator(1);
+        }
+        const char carried = in_[i_ + 1];
+        if (carried == kDoubleQuote) {
+            out.Append("\"\"\"\"");
+        } else {
+            out.Append(kDoubleQuote);
+            out.Append(carried);
+            out.Append(kDoubleQuote);
+        }
+        return Term(2);
+    }
+
+    std::string_view in_;
+    std::size_t i_ = 0;
+    bool afterTerm_ = false;
+};
+
+// Converts the text from position `start` on; what stands before it is
+// kept as it is. A text with a form that cannot be carried over stays whole
+// as it was, so that its marked line shows what was written.
+int ConvertExpressionFrom(LineText& text, int start) {
+    const std::size_t from = static_cast<std::size_t>(start - 1);
+    LineText out(text.View().substr(0, from));
+    const int fault = ExpressionScan(text.View()).Convert(from, out);
+    if (fault == 0) text = std::move(out);
+    return fault;
 }
 
 }  // namespace
 
-void ConvertExpression(LineText& text) { ConvertExpressionFrom(text, 1); }
+int ConvertExpression(LineText& text) { return ConvertExpressionFrom(text, 1); }
 
-void ConvertOperand(LineText& text) {
-    if (text.Empty()) return;
-    if (IsPlainRegister(text.View())) return;
+int ConvertOperand(LineText& text) {
+    if (text.Empty() || IsPlainRegister(text.View())) return 0;
     if (text.Length() >= 4) {
-        // The rest of the operand is converted where it stands.
         const std::string_view head = text.View().substr(0, 4);
         if (const RegisterFormRow* row = FindWord<&RegisterFormRow::loadForm, registerForms>(head)) {
-            text.Replace(1, 4, row->moveForm);
-            const int rest = static_cast<int>(row->moveForm.size()) + 1;
-            if (row->keepsDisplacement) {
-                ConvertExpressionFrom(text, rest);
-            } else {
-                text.Truncate(rest - 1);
+            constexpr int kRest = 5;  // the first position after the form
+            if (text.Length() >= kRest) {
+                // Only an index register takes a displacement, and it
+                // begins with its sign.
+                const char sign = text.At(kRest);
+                if (!row->keepsDisplacement || (sign != '+' && sign != '-')) return kRest;
+                if (const int fault = ConvertExpressionFrom(text, kRest)) return fault;
             }
-            return;
+            text.Replace(1, 4, row->moveForm);
+            return 0;
         }
     }
     const char first = text.At(1);
-    if (text.Length() >= 2 && (first == '#' || first == '$')) {
-        ConvertExpressionFrom(text, 2);
-        return;
-    }
-    ConvertExpression(text);
+    if (text.Length() >= 2 && (first == '#' || first == '$')) return ConvertExpressionFrom(text, 2);
+    return ConvertExpression(text);
 }
 
-void ConvertCondition(LineText& text) {
-    if (const WordRow* row = FindWord<&WordRow::loadWord, conditionTable>(text.View())) text.Assign(row->moveWord);
+int ConvertCondition(LineText& text) {
+    if (const WordRow* row = FindWord<&WordRow::loadWord, conditionTable>(text.View())) {
+        text.Assign(row->moveWord);
+        return 0;
+    }
+    return FindWord<&WordRow::moveWord, conditionTable>(text.View()) != nullptr ? 1 : 0;
 }
 
 }  // namespace vexa::dialect

@@ -8,7 +8,6 @@ namespace vexa {
 namespace {
 
 constexpr char kDoubleQuote = '"';
-constexpr std::string_view kStartLine = "\t.START\t";
 
 }  // namespace
 
@@ -36,7 +35,7 @@ void TranslateDelimitedString(SourceLine& line, DoubleQuotedString doubleQuoted)
 }
 
 void WriteStartLine(TranslationContext& context, std::string_view address) {
-    std::string startLine(kStartLine);
+    std::string startLine(kStartLinePrefix);
     startLine.append(address);
     context.WriteOutputLine(startLine);
 }

@@ -15,6 +15,8 @@
 namespace vexa {
 
 constexpr std::string_view kEndListLine = "\t.ENDLIST";
+// What the ".START" line of a start address holds before the address.
+constexpr std::string_view kStartLinePrefix = "\t.START\t";
 
 // The listing sections of an output: the first listing line opens one; each
 // later listing line and the end first close the one that is open.

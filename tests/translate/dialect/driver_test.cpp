@@ -106,9 +106,10 @@ TEST(DialectRun, OwnOutputWithMarkersFedBackTranslatesWithoutMarkers) {
     const RunResult again = RunOn(files, {"in", "out"});
     EXPECT_EQ(again.status, 0);
     // The marker lines are gone; the translated lines are read as LOAD source
-    // once more and bring their own errors.
-    EXPECT_EQ(again.output, CrLf({"\tMOVE ,A", "\t     ^ 46", "\tINC A,B", "\t     ^ 46", "\tJUMP,NE,X",
-                                  "\t       ^ 45", "\t.ASCII \"a\"\"b\""}));
+    // once more and bring their own errors: MOVE is no LOAD word, and a
+    // string between double quotes ends at the first one inside it.
+    EXPECT_EQ(again.output, CrLf({"\tMOVE ,A", "\t^ 46", "\tINC A,B", "\t     ^ 46", "\tJUMP,NE,X",
+                                  "\t       ^ 45", "\t.ASCII \"a\"\"b\"", "\t          ^ 46"}));
 }
 
 TEST(DialectRun, LinesThatGrowPastTheOldLineLengthLoseNothing) {

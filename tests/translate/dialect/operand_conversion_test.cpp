@@ -10,12 +10,26 @@ namespace {
 struct Case {
     const char* load;
     const char* move;
+    int fault = 0;  // the position the conversion returns
 };
 
-std::string Converted(void (*conversion)(LineText&), const std::string& load) {
+std::string Converted(int (*conversion)(LineText&), const std::string& load) {
     LineText text(load);
     conversion(text);
     return text.Str();
+}
+
+void ExpectConversions(int (*conversion)(LineText&), const Case* begin, const Case* end) {
+    for (const Case* c = begin; c != end; ++c) {
+        LineText text(c->load);
+        EXPECT_EQ(conversion(text), c->fault) << c->load;
+        EXPECT_EQ(text.Str(), c->move) << c->load;
+    }
+}
+
+template <std::size_t N>
+void ExpectConversions(int (*conversion)(LineText&), const Case (&cases)[N]) {
+    ExpectConversions(conversion, cases, cases + N);
 }
 
 TEST(ConvertExpression, NumbersGetTheirBasePrefix) {
@@ -30,12 +44,59 @@ TEST(ConvertExpression, NumbersGetTheirBasePrefix) {
         {"LAB+10.", "LAB+10'10"},
         {"(10.+H'1)*2", "(10'10+16'1)*2"},
         {"1234", "1234"},            // no base mark: copied, read in the current base
-        {"H'ZZ", "16'ZZ"},           // digits after a mark are not checked
+        {"0FF+1", "0FF+1"},          // a number of the current base may hold letters
+        {"h'ff", "16'ff"},           // the digit after the quote keeps its case
         {"LAB2", "LAB2"},            // digits inside a name without a mark stay
         {"HEAD", "HEAD"},            // base letters without a quote stay
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Converted(ConvertExpression, c.load), c.move) << c.load;
+    ExpectConversions(ConvertExpression, cases);
+}
+
+// A malformed number is marked where it begins and stays as written: it
+// never becomes another number.
+TEST(ConvertExpression, MalformedNumbersAreMarked) {
+    const Case cases[] = {
+        {"1.2", "1.2", 1},             // a decimal point, not the decimal mark
+        {"X+12.5", "X+12.5", 3},
+        {"1.5", "1.5", 1},
+        {"H'F.F", "H'F.F", 4},        // after the number: a term with no operator
+        {"D'1.5", "D'1.5", 4},
+        {"D'10.", "D'10.", 5},
+        {"0FF.", "0FF.", 1},           // the decimal mark after hexadecimal digits
+        {"1A$", "1A$", 1},
+        {"H'ZZ", "H'ZZ", 1},           // digits that the base does not have
+        {"B'102", "B'102", 1},
+        {"Q'8", "Q'8", 1},
+        {"D'A", "D'A", 1},
+        {"H'", "H'", 1},               // no digits at all
+        {"H'+1", "H'+1", 1},
+        {"LAB1.", "LAB1.", 5},         // a name, then the location counter
+        {"1+LAB1.", "1+LAB1.", 7},
+        {"XH'12", "XH'12", 1},         // a base mark inside a name
+    };
+    ExpectConversions(ConvertExpression, cases);
+}
+
+// What only the MOVE dialect writes would change its meaning if it were
+// read as the LOAD dialect: it is marked and stays as written.
+TEST(ConvertExpression, FormsOfTheMoveDialectAreMarked) {
+    const Case cases[] = {
+        {"16'FF", "16'FF", 1},             // its base prefix
+        {"16'01", "16'01", 1},
+        {"10'5+H'1", "10'5+H'1", 1},
+        {"H'1+16'0F", "H'1+16'0F", 5},     // the whole text stays as written
+        {"\"a\"", "\"a\"", 1},               // its character constant
+        {"APC+2", "APC+2", 1},             // its location counter
+        {"X.AND.1", "X.AND.1", 2},         // its operators
+        {".NOT.X", ".NOT.X", 2},
+        {"R8^X", "R8^X", 3},               // its jump target marks
+        {"16^X", "16^X", 3},
+        {"{HL}", "{HL}", 1},               // its braces
+        {"A1$", "A1$"},                    // a named local label: the same in both
+        {"10", "10"},
+    };
+    ExpectConversions(ConvertExpression, cases);
 }
 
 TEST(ConvertExpression, LocalLabelsOperatorsAndLocationCounter) {
@@ -52,8 +113,11 @@ TEST(ConvertExpression, LocalLabelsOperatorsAndLocationCounter) {
         {".", "APC"},
         {".+2", "APC+2"},
         {"LAB-.", "LAB-APC"},
+        {"(1)+(.)", "(1)+(APC)"},
+        {"(1)(2)", "(1)(2)", 4},   // two terms with no operator between them
+        {"1$.", "1$.", 3},
     };
-    for (const Case& c : cases) EXPECT_EQ(Converted(ConvertExpression, c.load), c.move) << c.load;
+    ExpectConversions(ConvertExpression, cases);
 }
 
 TEST(ConvertExpression, CharacterConstants) {
@@ -63,13 +127,14 @@ TEST(ConvertExpression, CharacterConstants) {
         {"AB+'", "AB+'"},             // a quote as the last character stays
         {"'", "'"},
         {"''", "\"'\""},              // the quote itself as the character
-        {"'1.", "\"1\"APC"},          // the carried character is not read again
-        {"'D'1", "\"D\"\"1\""},       // a quote after a constant starts the next one
         {"' +1", "\" \"+1"},
         {"'&", "\"&\""},
-        {"16'FF", "16\"F\"F"},        // a number already in the MOVE form is not recognised
+        {"'1.", "'1.", 3},          // the carried character is not read again
+        {"'D'1", "'D'1", 3},         // two constants with no operator between them
+        {"'ab", "'ab", 3},
+        {"AF'", "AF'", 1},             // a name, then a constant
     };
-    for (const Case& c : cases) EXPECT_EQ(Converted(ConvertExpression, c.load), c.move) << c.load;
+    ExpectConversions(ConvertExpression, cases);
 }
 
 TEST(ConvertExpression, GrowthPastTheOldLineLengthLosesNothing) {
@@ -89,12 +154,18 @@ TEST(ConvertOperand, RegisterFormsPrefixesAndExpressions) {
         {"A", "A"},
         {"HL", "HL"},
         {"IY", "IY"},
-        {"AF'", "AF'"},  // not a listed register; its quote is the last character
+        {"AF'", "AF'", 1},  // not a listed register: a name and a quote
         {"(HL)", "{HL}"},
         {"(DE)", "{DE}"},
         {"(BC)", "{BC}"},
         {"(SP)", "{SP}"},
-        {"(HL)+3", "{HL}"},  // whatever follows a plain register form is dropped
+        {"(HL)+3", "(HL)+3", 5},  // nothing may follow a plain register form
+        {"$(C)X", "$(C)X", 5},
+        {"(IX)5", "(IX)5", 5},    // a displacement begins with its sign
+        {"(IX)+16'5", "(IX)+16'5", 6},
+        {"{HL}", "{HL}", 1},
+        {"${C}", "${C}", 2},
+        {"#16'FF", "#16'FF", 2},
         {"$(C)", "${C}"},
         {"(IX)", "{IX}"},
         {"(IX)+D'5", "{IX}+10'5"},
@@ -112,14 +183,15 @@ TEST(ConvertOperand, RegisterFormsPrefixesAndExpressions) {
         {"$", "$"},
         {".", "APC"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Converted(ConvertOperand, c.load), c.move) << c.load;
+    ExpectConversions(ConvertOperand, cases);
 }
 
 TEST(ConvertCondition, OnlyTheTwoDifferentNamesChange) {
     const Case cases[] = {
         {"SC", "PL"}, {"SS", "MI"}, {"NE", "NE"}, {"CS", "CS"}, {"EQ", "EQ"}, {"S", "S"}, {"SCX", "SCX"}, {"", ""},
+        {"PL", "PL", 1}, {"MI", "MI", 1},  // the MOVE dialect's names
     };
-    for (const Case& c : cases) EXPECT_EQ(Converted(ConvertCondition, c.load), c.move) << c.load;
+    ExpectConversions(ConvertCondition, cases);
 }
 
 }  // namespace

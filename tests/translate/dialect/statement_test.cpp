@@ -70,7 +70,7 @@ TEST(Instructions, AQuoteCarriesOneCharacterAndABlankEndsAnOperand) {
         {"LOAD A,';", "MOVE \";\",A"},          // nor does a quoted semicolon start a comment
         {"LOAD A,''", "MOVE \"'\",A"},
         {"LOAD A,' ", "MOVE \" \",A"},
-        {"LOAD A,'b'", "MOVE \"b\"',A", 2, 11},  // no closing quote: the second one is a constant of its own
+        {"LOAD A,'b'", "MOVE 'b',A", 2, 11},  // no closing quote: the second one is a constant of its own
         {"LOAD A,B C", "MOVE B,A C", 46, 10},
         {"LOAD A,(IX) +2", "MOVE {IX},A +2", 46, 13},
     };
@@ -146,6 +146,73 @@ TEST(Instructions, JumpsReturnsAndDecrementJump) {
         {"RET,CS ; c", "RET,CS ; c"},
         {"DECJ,NE B,2$", "DJ,NE B,A2$"},
         {"DECJ B,LAB+1.", "DJ B,LAB+10'1"},
+    };
+    ExpectTranslations(cases);
+}
+
+// A malformed number is marked where it begins and written as it stands: it
+// never becomes another number.
+TEST(Statements, MalformedNumbersAreMarked) {
+    const Case cases[] = {
+        {"LOAD A,#1.2", "MOVE #1.2,A", 46, 9},
+        {"\t.B\t#12.5", "\t.8\t#12.5", 46, 6},
+        {"\t.B 1.5 2", "\t.8 1.5 ,2", 46, 5},
+        {"LOAD A,#H'F.F", "MOVE #H'F.F,A", 46, 12},
+        {"LOAD A,#D'1.5", "MOVE #D'1.5,A", 46, 12},
+        {"X = B'12", "X = B'12", 46, 5},
+        {"JUMP LAB1.", "JUMP LAB1.", 46, 10},
+    };
+    ExpectTranslations(cases);
+}
+
+// A line of the MOVE dialect, such as this program's own output, read again:
+// every form that only the MOVE dialect has is marked, never converted once
+// more; a line that reads alike in both dialects means the same in both.
+TEST(Statements, FormsOfTheMoveDialectAreMarkedWhenReadAgain) {
+    const Case cases[] = {
+        {"X = 16'01", "X = 16'01", 46, 5},
+        {"AND A,#16'0F", "AND #16'0F,A", 46, 8},
+        {"AND #16'0F,A", "AND #16'0F,A", 46, 5},     // in the MOVE order: no destination
+        {"ADD {HL},A", "ADD {HL},A", 46, 5},
+        {"ADD B,A", "ADD B,A", 46, 5},
+        {"SUBC DE,HL", "SUBC DE,HL", 46, 6},
+        {"ADD A,A", "ADD A,A"},                      // the same both ways round
+        {"ADD HL,HL", "ADD HL,HL"},
+        {"ADD IX,BC", "ADD BC,IX"},
+        {"MOVE B,A", "MOVE B,A", 46, 1},             // words that only the translation writes
+        {"\tNOT", "\tNOT", 46, 2},
+        {"NOTC", "NOTC", 46, 1},
+        {"IOFF", "IOFF", 46, 1},
+        {"SR A", "SR A", 46, 1},
+        {"SL {HL}", "SL {HL}", 46, 1},
+        {"DJ,NE B,A2$", "DJ,NE B,A2$", 46, 1},
+        {"JUMP,PL LAB", "JUMP,PL LAB", 46, 6},       // conditions that only it spells
+        {"RET,MI", "RET,MI", 46, 5},
+        {"JUMP,NE R8^A1$", "JUMP,NE R8^A1$", 46, 11},  // its target marks
+        {"JUMP 16^FAR", "JUMP 16^FAR", 46, 8},
+        {"TEST A:#7", "TEST A:#7", 46, 8},           // its bit numbers
+        {"SET {HL}:#3", "SET {HL}:#3", 46, 5},
+        {"RLD A{HL}", "RLD A{HL}", 46, 5},
+        {"RLD B,(HL)", "RLD A{HL}", 46, 5},
+        {"LOAD A,\"a\"", "MOVE \"A\",A", 46, 8},    // its character constants
+        {"LOAD HL,#APC", "MOVE #APC,HL", 46, 10},    // its location counter
+        {"LOAD A,X.AND.1", "MOVE X.AND.1,A", 46, 9},  // its operators
+        {"EX {SP},IX", "EX {SP},IX", 46, 4},
+        {"\t.8\t16'FF", "\t.8\t16'FF", 46, 3},       // its directive words
+        {"\t.8.16 1 ,2", "\t.8.16 1 ,2", 46, 3},
+        {"\t.BLK.8 10", "\t.BLK.8 10", 46, 3},
+        {"\t.FILL.16 4,0", "\t.FILL.16 4,0", 46, 3},
+        {"\t.CHAP Title", "\t.CHAP Title", 46, 3},
+        {"\t.LAYOUT\tHEX ; no OCT", "\t.LAYOUT\tHEX ; no OCT", 46, 3},
+        {"\t.BASE 16", "\t.BASE 16", 46, 3},
+        {"\t.APC 2", "\t.APC 2", 46, 3},
+        {"\t.START\tSTART", "\t.START\tSTART", 46, 3},
+        {"\t.ENDLIST", "\t.ENDLIST", 46, 3},
+        {"\t.ASCII \"AB\"\"C\"", "\t.ASCII \"AB\"\"C\"", 46, 13},  // a doubled double quote ends the string
+        {"\t.ASCII \"AB\"", "\t.ASCII \"AB\""},    // alike in both
+        {"\t.LOC 16'8000", "\t.LOC 16'8000", 46, 7},
+        {"A1$: NOP", "A1$: NOP"},                    // a named local label, alike in both
+        {"PUSH AF", "PUSH AF"},
     };
     ExpectTranslations(cases);
 }
@@ -247,6 +314,8 @@ TEST(Directives, ErrorMarkersKeepTheLineTabs) {
 TEST(Directives, EndWritesTheStartAddressInALineOfItsOwn) {
     EXPECT_EQ(Translate("\t.END H'100\n").output, CrLf({"\t.START\t16'100", "\t.END "}));
     EXPECT_EQ(Translate("\t.END 1$+2\t; go\n").output, CrLf({"\t.START\tA1$+2", "\t.END \t; go"}));
+    // An address in the MOVE dialect is marked on the end line.
+    EXPECT_EQ(Translate("\t.END 16'100\n").output, CrLf({"\t.START\t16'100", "\t.END ", "\t     ^ 46"}));
 }
 
 TEST(Directives, EachListingSectionIsClosedBeforeTheNextAndBeforeTheEnd) {

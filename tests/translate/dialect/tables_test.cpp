@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+
+#include "translate/dialect/mnemonic_table.h"
+#include "translate/frame/vexa_notation.h"
 
 namespace vexa::dialect {
 namespace {
@@ -25,6 +30,28 @@ TEST(DirectiveTable, DataWordsAreTheBitWidthsOfTheirSizeLetters) {
     EXPECT_EQ(dataWords, 11);
     EXPECT_EQ((FindWord<&DirectiveRow::loadWord, directiveTable>("BBWW")), nullptr);  // not a listed combination
     EXPECT_EQ((FindWord<&DirectiveRow::loadWord, directiveTable>("WORD")->moveWord), "8");
+}
+
+// The words marked as MOVE dialect when read are exactly the words the
+// translation writes that are no LOAD words: one missing here would be
+// translated a second time, one too many would mark a LOAD word.
+TEST(MoveDialectWords, AreTheWordsTheTranslationWritesThatAreNoLoadWords) {
+    std::set<std::string_view> mnemonics;
+    for (const MnemonicRow& row : mnemonicTable) {
+        if (!row.moveWord.empty() && !FindWord<&MnemonicRow::loadWord, mnemonicTable>(row.moveWord)) mnemonics.insert(row.moveWord);
+    }
+    EXPECT_EQ(mnemonics, std::set<std::string_view>(std::begin(moveDialectMnemonics), std::end(moveDialectMnemonics)));
+
+    std::set<std::string_view> directives;
+    for (const DirectiveRow& row : directiveTable) {
+        const std::string_view word = row.moveWord.substr(0, row.moveWord.find('\t'));
+        if (word.empty() || (word.front() >= '0' && word.front() <= '9')) continue;  // data words: by their digit
+        if (!FindWord<&DirectiveRow::loadWord, directiveTable>(word)) directives.insert(word);
+    }
+    // The lines it writes of its own.
+    directives.insert(kEndListLine.substr(2));
+    directives.insert(kStartLinePrefix.substr(2, kStartLinePrefix.size() - 3));
+    EXPECT_EQ(directives, std::set<std::string_view>(std::begin(moveDialectDirectives), std::end(moveDialectDirectives)));
 }
 
 }  // namespace
