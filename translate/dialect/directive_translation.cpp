@@ -22,6 +22,17 @@ void TranslateDataList(SourceLine& line) {
                       TrailingComma::Dropped);
 }
 
+// A string between double quotes is read as any other: one doubled inside
+// ends it, and what follows is left over. In a MOVE string "<" begins a byte
+// given by its value (<16'0D>), so one in the LOAD text cannot be carried
+// over as it stands.
+void TranslateString(SourceLine& line) {
+    const int start = line.Cursor();
+    TranslateDelimitedString(line, DoubleQuotedString::Translated);
+    const int escape = line.Text().Find("<", start);
+    if (escape != 0 && escape < line.Cursor()) MarkUnfaithful(line, escape, 1);
+}
+
 void ApplyDirectiveRule(DirectiveRule rule, TranslationContext& context, DialectState& state) {
     SourceLine& line = context.line;
     switch (rule) {
@@ -35,9 +46,7 @@ void ApplyDirectiveRule(DirectiveRule rule, TranslationContext& context, Dialect
             TranslateDataList(line);
             return;
         case DirectiveRule::String:
-            // A string between double quotes is read as any other: one
-            // doubled inside ends it, and what follows is left over.
-            TranslateDelimitedString(line, DoubleQuotedString::Translated);
+            TranslateString(line);
             return;
         case DirectiveRule::End:
             MoveStartAddressOut(context, state.listing, [](SourceLine& addressLine) {

@@ -210,6 +210,8 @@ TEST(Statements, FormsOfTheMoveDialectAreMarkedWhenReadAgain) {
         {"\t.ENDLIST", "\t.ENDLIST", 46, 3},
         {"\t.ASCII \"AB\"\"C\"", "\t.ASCII \"AB\"\"C\"", 46, 13},  // a doubled double quote ends the string
         {"\t.ASCII \"AB\"", "\t.ASCII \"AB\""},    // alike in both
+        {"\t.ASCII \"A<16'D>\"", "\t.ASCII \"A<16'D>\"", 46, 11},  // its bytes by value
+        {"\t.ASCII /a<b/ ; c", "\t.ASCII \"a<b\" ; c", 46, 11},
         {"\t.LOC 16'8000", "\t.LOC 16'8000", 46, 7},
         {"A1$: NOP", "A1$: NOP"},                    // a named local label, alike in both
         {"PUSH AF", "PUSH AF"},
