@@ -68,14 +68,27 @@ void TranslateExchange(SourceLine& line) {
     line.ReplaceSpan(start, first.View());
 }
 
-// operand:bit becomes operand:#bit. A colon right after a quote is a
+// The position of the first colon outside character constants (a quote
+// carries the one character after it, a colon or a quote too), or 0.
+int BitSeparator(const LineText& operand) {
+    for (int p = 1; p <= operand.Length(); ++p) {
+        if (operand.At(p) == '\'') {
+            ++p;
+        } else if (operand.At(p) == ':') {
+            return p;
+        }
+    }
+    return 0;
+}
+
+// operand:bit becomes operand:#bit. A colon carried by a quote is a
 // character constant, not the bit separator; a bit number that begins with
 // "#" is the MOVE form already.
 void TranslateBitOperand(SourceLine& line) {
     const int start = line.Cursor();
     LineText operand = line.ReadOperand();
-    const int colon = operand.Find(":");
-    if (colon == 0 || operand.At(colon - 1) == '\'') {
+    const int colon = BitSeparator(operand);
+    if (colon == 0) {
         MarkUnfaithful(line, start, ConvertOperand(operand));
         line.ReplaceSpan(start, operand.View());
         return;

@@ -87,6 +87,8 @@ TEST(Instructions, ExchangeBitAndDigitRotate) {
         {"TEST A:D'7", "TEST A:#10'7"},
         {"CLR (IX)+2:Q'7", "CLR {IX}+2:#8'7"},
         {"TEST ':", "TEST \":\""},  // a quoted colon is a character, not the bit separator
+        {"SET (IX)+'':1", "SET {IX}+\"'\":#1"},  // a quote carried by a quote opens nothing
+        {"TEST A:':", "TEST A:#\":\""},
         {"SET A", "SET A"},
         {"SET A:1,B", "SET A:#1,B", 46, 9},
         {"RLD A,(HL)", "RLD A{HL}"},
