@@ -404,7 +404,9 @@ BackTranslation VexaToZilog(std::string_view vexa) {
             }
             statement = *zilog;
         }
-        if (!statement.empty() && statement.rfind("DEFS ", 0) != 0) stretches.back().placesBytes = true;
+        // Storage reserved without a value places no bytes; a fill does.
+        const bool reserves = statement.rfind("DEFS ", 0) == 0 && statement.find(',') == std::string::npos;
+        if (!statement.empty() && !reserves) stretches.back().placesBytes = true;
         stretches.back().zilog += (label.empty() ? "" : label + ":") + (statement.empty() ? "" : "\t" + statement) + "\n";
         // What follows the end is not assembled.
         if (word == ".END") break;
