@@ -30,7 +30,7 @@ LineText ReadConvertedOperand(SourceLine& line) { return ReadConverted(line, Con
 // `allowed` (as read, upper case); whether it was.
 template <std::size_t N>
 bool RequireOperand(SourceLine& line, int start, std::string_view operand, const std::string_view (&allowed)[N]) {
-    if (std::find(std::begin(allowed), std::end(allowed), operand) != std::end(allowed)) return true;
+    if (!operand.empty() && std::find(std::begin(allowed), std::end(allowed), operand) != std::end(allowed)) return true;
     MarkUnfaithful(line, start, 1);
     return false;
 }
@@ -49,8 +49,11 @@ void TranslateReversedPair(SourceLine& line, std::string_view word) {
         }
         line.SetCursor(start);
     }
+    // Both operands must be there: an empty one would change sides unseen.
+    if (line.IsComma()) line.ReportError(kCommaExpected);
     const LineText first = ReadConvertedOperand(line);
     if (!line.SkipSeparator()) line.ReportError(kCommaExpected);
+    if (line.IsStatementEnd() || line.IsComma()) line.ReportError(kCommaExpected);
     LineText second = ReadConvertedOperand(line);
     second.Append(',');
     second.Append(first.View());

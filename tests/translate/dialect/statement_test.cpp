@@ -50,6 +50,10 @@ TEST(Instructions, ReversedPairs) {
         {"LOAD (HL),A ; keep", "MOVE A,{HL} ; keep"},
         {"\tLOAD\tA,$(C)\t;tabs", "\tMOVE\t${C},A\t;tabs"},
         {"LOAD A", "MOVE ,A", 42, 7},
+        {"LOAD A,", "MOVE ,A", 42, 8},   // no second operand
+        {"OR A, ;c", "OR ,A;c", 42, 7},
+        {"LOAD ,A", "MOVE A,", 42, 6},   // no first one
+        {"OR ,A", "OR ,A", 46, 4},       // no destination
         {"LOAD A B", "MOVE B,A", 42, 8},
         {"LOAD A,'", "MOVE ',A", 2, 9},
         {"ADD A,(HL)", "ADD {HL},A"},
