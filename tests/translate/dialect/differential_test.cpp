@@ -221,6 +221,13 @@ Written ByteSource(Generator& g) {
     return ByteLocation(g);
 }
 
+// A number with its sign in front: +5, -3.
+std::string Signed(long k) {
+    std::string text(1, k < 0 ? '-' : '+');
+    text += std::to_string(std::abs(k));
+    return text;
+}
+
 // The forms of the LOAD dialect's instructions: for each word of the table,
 // what it may be written as and what it means.
 using Form = std::function<Statement(Generator&)>;
@@ -410,7 +417,7 @@ std::vector<WordForms> InstructionForms() {
             // target counted from the location counter.
             forms.push_back([](Generator& g) {
                 const long k = g.Between(-126, 129);
-                const std::string offset = (k < 0 ? "-" : "+") + std::to_string(std::abs(k));
+                const std::string offset = Signed(k);
                 if (g.Chance(40)) return Statement{"JUMP. ." + offset, "JR $" + offset};
                 const Condition& c = g.Of(kRelativeConditions);
                 return Statement{"JUMP.," + c.load + " ." + offset, "JR " + c.zilog + ",$" + offset};
@@ -420,7 +427,7 @@ std::vector<WordForms> InstructionForms() {
     }
     words.push_back({"DECJ", {[](Generator& g) {
                          const long k = g.Between(-126, 129);
-                         const std::string offset = (k < 0 ? "-" : "+") + std::to_string(std::abs(k));
+                         const std::string offset = Signed(k);
                          return Statement{"DECJ,NE B,." + offset, "DJNZ $" + offset};
                      }}});
     words.push_back({"RET", {[](Generator& g) {
@@ -481,7 +488,8 @@ std::vector<WordForms> DirectiveForms() {
                              char c = static_cast<char>(g.Between(32, 126));
                              if (c == delimiter || c == '<' || (delimiter == '"' && c == '"')) c = 'x';
                              text += c;
-                             bytes += (i > 0 ? "," : "") + std::to_string(static_cast<int>(c));
+                             if (i > 0) bytes += ',';
+                             bytes += std::to_string(static_cast<int>(c));
                          }
                          return Statement{".ASCII " + std::string(1, delimiter) + text + delimiter, "DEFB " + bytes};
                      }}});
