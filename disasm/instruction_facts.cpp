@@ -48,15 +48,6 @@ const Operand& Destination(const Decoded& decoded) {
     return decoded.operands[OperandCount(decoded) == 2 ? 1 : 0];
 }
 
-// The index register the instruction names, if any.
-std::uint8_t IndexNamed(const Decoded& decoded) {
-    for (const Operand& operand : decoded.operands) {
-        if (operand.text.find("IX") != std::string_view::npos) return kPairIx;
-        if (operand.text.find("IY") != std::string_view::npos) return kPairIy;
-    }
-    return 0;
-}
-
 bool IsBlockOperation(Mnemonic mnemonic) {
     return static_cast<int>(mnemonic) >= static_cast<int>(Mnemonic::Ldi) &&
            static_cast<int>(mnemonic) <= static_cast<int>(Mnemonic::OutDmR);
@@ -119,8 +110,6 @@ std::uint8_t PairsWritten(const Decoded& decoded) {
         const std::string_view destination = Destination(decoded).text;
         written = PairNamed(destination) | HalfNamed(destination);
     }
-    const std::uint8_t index = IndexNamed(decoded);
-    if (index != 0 && (written & (kPairHl | index)) != 0) written |= kPairHl | index;
     return written;
 }
 

@@ -26,8 +26,10 @@ std::uint8_t PairNamed(std::string_view name);
 // The name of one pair bit; empty for none.
 std::string_view NameOfPair(std::uint8_t pair);
 
-// The pairs the instruction may change (more rather than fewer: one that
-// names an index register and changes HL may change the index register).
+// The pairs the instruction changes: those its destination names, and those
+// the mnemonic changes besides (DJNZ, EXX, the block operations). An
+// undocumented form that changes half an index register is no instruction
+// of the decoder's.
 std::uint8_t PairsWritten(const Decoded& decoded);
 // The pair that JP (rr) jumps through; 0 for none.
 std::uint8_t PairJumpedThrough(const Decoded& decoded);

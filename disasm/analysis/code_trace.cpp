@@ -126,6 +126,12 @@ AfterCall FlowAfterCall(const LoadedImage& image, InlineRoutines* routines, cons
     return {true, *after, next};
 }
 
+bool CandidateTrials::HidesInstruction(const CodeMap& map, std::uint32_t address) const {
+    if (address == image_.start || map.Use(address - 1) != ByteUse::InstructionStart) return false;
+    const DecodeStep& step = StepOf(Page::Main, image_.At(address - 1), processor_.processor);
+    return step.action == Action::Decode && (step.firstForm == Form::Immediate8 || step.firstForm == Form::Immediate16);
+}
+
 int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<const std::uint16_t> entries,
                CodeMap& map, InlineRoutines* routines) {
     std::vector<std::uint32_t> pending(entries.begin(), entries.end());
@@ -217,7 +223,9 @@ CandidateVerdict CandidateTrials::Follow(std::uint32_t address, const CodeMap& m
         if (!image_.Holds(address)) return CandidateVerdict::RunsOffImage;
         const ByteUse use = map.Use(address);
         if (use == ByteUse::InstructionStart) return CandidateVerdict::Accepted;
-        if (use == ByteUse::InstructionPart) return CandidateVerdict::Misaligned;
+        if (use == ByteUse::InstructionPart) {
+            return HidesInstruction(map, address) ? CandidateVerdict::Accepted : CandidateVerdict::Misaligned;
+        }
         if (use == ByteUse::Data) {
             dataMet_ = address;
             return CandidateVerdict::IntoData;
@@ -270,18 +278,17 @@ CandidateVerdict CandidateTrials::Follow(std::uint32_t address, const CodeMap& m
 // the trial's too.
 bool CandidateTrials::HoldsSameByteRun() const {
     for (const TrialInstruction& t : trial_) {
-        std::uint8_t previous = image_.At(t.address);
-        int run = 1;
-        for (std::uint32_t a = t.address; run < kSameByteRun && a > image_.start &&
-                                          (flags_[a - 1 - image_.start] & kInTrial) != 0 && image_.At(a - 1) == previous;
-             --a) {
-            ++run;
+        for (std::uint32_t a = t.address; a < t.address + t.length; ++a) {
+            const std::uint8_t value = image_.At(a);
+            const int longest = value == kClearedByte || value == kErasedByte ? kSameByteRun : kSameOpcodeRun;
+            int run = 1;
+            for (std::uint32_t b = a; run < longest && b > image_.start && (flags_[b - 1 - image_.start] & kInTrial) != 0 &&
+                                      image_.At(b - 1) == value;
+                 --b) {
+                ++run;
+            }
+            if (run >= longest) return true;
         }
-        for (std::uint32_t a = t.address + 1; a < t.address + t.length && run < kSameByteRun; ++a) {
-            run = image_.At(a) == previous ? run + 1 : 1;
-            previous = image_.At(a);
-        }
-        if (run >= kSameByteRun) return true;
     }
     return false;
 }

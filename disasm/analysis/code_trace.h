@@ -99,9 +99,12 @@ enum class CandidateVerdict : std::uint8_t {
 // on trial and marked only when every instruction of it holds up (each
 // decodes, the flow ends in returns, jumps or known code, enters no data,
 // meets known code only at an instruction's start, and holds no run of
-// kSameByteRun equal bytes, nor what looks like text, nor many
-// instructions of one byte 00 or FF). Otherwise the map stays as it was.
+// kSameByteRun bytes 00 or FF or kSameOpcodeRun of another value, nor what
+// looks like text, nor many instructions of one byte 00 or FF). Otherwise
+// the map stays as it was. Real code repeats a one-byte instruction four
+// times (ADD HL,HL or RRA to move a nibble); a fill does not stop at four.
 constexpr int kSameByteRun = 4;
+constexpr int kSameOpcodeRun = 5;
 CandidateVerdict TryCandidate(const LoadedImage& image, ProcessorSetting processor, std::uint16_t entry,
                               CodeMap& map);
 
@@ -126,6 +129,12 @@ private:
 
     CandidateVerdict DecodeFlows(std::span<const std::uint16_t> entries, const CodeMap& map);
     CandidateVerdict Follow(std::uint32_t address, const CodeMap& map);
+    // Whether the known instruction that `address` lies in starts one byte
+    // before it and loads or compares an immediate: its opcode is a skip
+    // byte (DB 21H before an instruction) that hides the instruction at
+    // `address` from the flow that runs through it, and a jump there is
+    // the way to that instruction.
+    bool HidesInstruction(const CodeMap& map, std::uint32_t address) const;
     bool HoldsSameByteRun() const;
     bool LooksLikeText() const;
     bool LooksErased() const;

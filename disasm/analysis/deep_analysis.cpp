@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "disasm/decoder.h"
 #include "disasm/instruction_facts.h"
@@ -26,6 +27,9 @@ constexpr std::size_t kLongestInstruction = 4;
 // How far a straight flow is followed from a load to the jump or push that
 // uses the pair, and from the push to the return that uses the address.
 constexpr int kLongestStraightFlow = 16;
+// How many instructions of a routine called on the way are read to see which
+// pairs it keeps.
+constexpr int kLongestRoutineRead = 32;
 
 // The pairs that hold a value derived from one that `carriers` held, after
 // the instruction: a load through a carrier makes its register's pair one,
@@ -226,7 +230,7 @@ private:
         bool throughTable = false;
     };
 
-    LoadUse UseOfLoad(std::uint32_t address, std::uint8_t pair) const {
+    LoadUse UseOfLoad(std::uint32_t address, std::uint8_t pair) {
         bool intact = true;
         bool pushedValue = false;  // the loaded value is on top of the stack
         bool pushedRead = false;   // a value read through it is
@@ -241,7 +245,12 @@ private:
             if (through != 0) return {(through == pair && intact) || pushedValue, (through & carriers) != 0};
             if (EndsFlow(decoded)) return {pushedValue, pushedRead && IsReturn(decoded.mnemonic)};
             if (IsTransfer(decoded) || MovesStack(decoded)) pushedValue = pushedRead = false;
-            if (IsCall(decoded.mnemonic)) break;
+            // A call on the way (a routine that skips blanks) is passed when
+            // the routine keeps the pairs that matter.
+            if (IsCall(decoded.mnemonic) &&
+                (decoded.condition != 0 || (PairsChangedByRoutine(CallTarget(decoded, code[0])) & (carriers | pair)) != 0)) {
+                break;
+            }
             const std::uint8_t pushed = PairPushed(decoded);
             if (intact && pushed == pair) {
                 pushedValue = true;
@@ -253,6 +262,56 @@ private:
             address += decoded.length;
         }
         return {};
+    }
+
+    static std::uint32_t CallTarget(const Decoded& decoded, std::uint8_t opcode) {
+        if (decoded.mnemonic == Mnemonic::Rst) return opcode & 0x38u;
+        for (int i = 0; i < decoded.referenceCount; ++i) {
+            const Reference& reference = decoded.references[static_cast<std::size_t>(i)];
+            if ((reference.kind & KindTransfer) != 0) return reference.value;
+        }
+        return kAddresses;
+    }
+
+    // The pairs that a routine may change before it returns: all of them when
+    // it calls on, jumps through a pair, leaves the image, or takes more than
+    // kLongestRoutineRead instructions to read. Kept per routine.
+    std::uint8_t PairsChangedByRoutine(std::uint32_t routine) {
+        constexpr std::uint8_t kAllPairs = 0xFF;
+        if (routine >= kAddresses || !image_.Holds(routine)) return kAllPairs;
+        if (const auto known = pairsChanged_.find(routine); known != pairsChanged_.end()) return known->second;
+        std::uint8_t changed = 0;
+        std::vector<std::uint32_t> pending{routine};
+        std::vector<std::uint32_t> seen;
+        int read = 0;
+        while (!pending.empty() && changed != kAllPairs) {
+            std::uint32_t address = pending.back();
+            pending.pop_back();
+            while (changed != kAllPairs) {
+                if (std::find(seen.begin(), seen.end(), address) != seen.end()) break;
+                if (!image_.Holds(address) || ++read > kLongestRoutineRead) {
+                    changed = kAllPairs;
+                    break;
+                }
+                seen.push_back(address);
+                std::span<const std::uint8_t> code;
+                const Decoded decoded = DecodeAt(address, code);
+                if (decoded.notInstruction || IsCall(decoded.mnemonic) || PairJumpedThrough(decoded) != 0 ||
+                    MovesStack(decoded)) {
+                    changed = kAllPairs;
+                    break;
+                }
+                changed |= PairsWritten(decoded);
+                for (int i = 0; i < decoded.referenceCount; ++i) {
+                    const Reference& reference = decoded.references[static_cast<std::size_t>(i)];
+                    if ((reference.kind & KindTransfer) != 0) pending.push_back(reference.value);
+                }
+                if (EndsFlow(decoded)) break;
+                address += decoded.length;
+            }
+        }
+        pairsChanged_.emplace(routine, changed);
+        return changed;
     }
 
     bool IsJumpRow(std::uint32_t address) const {
@@ -441,6 +500,7 @@ private:
     std::vector<std::size_t> growing_;      // tables (indexes into findings_) that may have more entries
     std::size_t nextGrowing_ = 0;
     DeepFindings findings_;
+    std::unordered_map<std::uint32_t, std::uint8_t> pairsChanged_;  // by routine: PairsChangedByRoutine
 };
 
 }  // namespace

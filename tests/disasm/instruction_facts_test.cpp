@@ -47,10 +47,11 @@ TEST(InstructionFacts, ThePairsAnInstructionChanges) {
         {{0xCB, 0x7C}, 0, "BIT 7,H"},
         {{0xCB, 0xC4}, kPairHl, "SET 0,H"},
         {{0xFE, 0x24}, 0, "CP n"},
-        {{0xDD, 0x21, 0x00, 0x40}, kPairIx | kPairHl, "LD IX,nn (the index and HL, more rather than fewer)"},
-        {{0xDD, 0x66, 0x05}, kPairHl | kPairIx, "LD H,(IX+d)"},
+        {{0xDD, 0x21, 0x00, 0x40}, kPairIx, "LD IX,nn"},
+        {{0xDD, 0x23}, kPairIx, "INC IX"},
+        {{0xDD, 0x66, 0x05}, kPairHl, "LD H,(IX+d)"},
         {{0xDD, 0x77, 0x05}, 0, "LD (IX+d),A"},
-        {{0xFD, 0xE1}, kPairIy | kPairHl, "POP IY"},
+        {{0xFD, 0xE1}, kPairIy, "POP IY"},
     };
     for (const auto& c : cases) EXPECT_EQ(PairsWritten(DecodeBytes(c.bytes)), c.written) << c.what;
 }

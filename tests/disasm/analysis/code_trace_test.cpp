@@ -95,10 +95,14 @@ TEST(CodeTrace, CandidatesAreTakenWholeOrNotAtAll) {
         {"bytes that are no instruction", {0x00, 0xED, 0x00, 0xC9}, 0, CandidateVerdict::NoInstruction},
         {"a flow into named data", {0x00, 0xC3, 0x11, 0x00}, 0, CandidateVerdict::IntoData},
         {"a conditional branch into named data", {0x20, 0x0E, 0xC9}, 0, CandidateVerdict::IntoData},
-        {"a jump into the middle of a known instruction", {0xC3, 0x15, 0x00}, 0, CandidateVerdict::Misaligned},
+        {"a jump into the middle of a known instruction", {0xC3, 0x16, 0x00}, 0, CandidateVerdict::Misaligned},
+        // The known LD HL,nn at 14h is a skip byte (DB 21H) that hides the
+        // instruction at 15h from the flow that runs through it.
+        {"a jump to the instruction a skip byte hides", {0xC3, 0x15, 0x00}, 0, CandidateVerdict::Accepted},
         {"a jump into the middle of its own instruction", {0x18, 0xFF}, 0, CandidateVerdict::Misaligned},
         {"a fill of one value", {0x00, 0x00, 0x00, 0x00, 0xC9}, 0, CandidateVerdict::SameByteRun},
-        {"a fill across instructions", {0x3E, 0x3E, 0x3E, 0x3E, 0xC9}, 0, CandidateVerdict::SameByteRun},
+        {"a fill across instructions", {0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0xC9}, 0, CandidateVerdict::SameByteRun},
+        {"a nibble moved by four shifts", {0x3E, 0x10, 0x29, 0x29, 0x29, 0x29, 0xC9}, 0, CandidateVerdict::Accepted},
         {"a handler that ends in RETI before bytes that are none", {0xED, 0x4D, 0xED, 0x00}, 0,
          CandidateVerdict::Accepted},
         {"a text", {'L', 'O', 'A', 'D', ' ', 'B', 'I', 'O', 'S', 0xC9}, 0, CandidateVerdict::TextLike},
