@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string>
+#include <string_view>
 
 #include "translate/dialect/directive_table.h"
 #include "translate/dialect/line_operands.h"
@@ -60,33 +60,33 @@ void ApplyDirectiveRule(DirectiveRule rule, TranslationContext& context, Dialect
     }
 }
 
-// Whether the directive word at the cursor is one that the translation
-// writes (a data word of bit widths, ".CHAP", a ".START" line...).
-bool AtMoveDialectWord(const SourceLine& line) {
-    int end = line.Cursor();
+// Whether the directive word at `start` is one that the translation writes
+// (a data word of bit widths, ".CHAP", a ".START" line...): asked only of a
+// word that is no LOAD directive.
+bool IsMoveDialectWord(const SourceLine& line, int start) {
+    if (IsDecimalDigit(line.At(start))) return true;
+    int end = start;
     while (IsNamePart(ToUpperCharacter(line.At(end))) || line.At(end) == '.') ++end;
-    std::string word;
-    for (int p = line.Cursor(); p < end; ++p) word += ToUpperCharacter(line.At(p));
-    return !word.empty() && (IsDecimalDigit(word.front()) ||
-                             std::find(std::begin(moveDialectDirectives), std::end(moveDialectDirectives), word) !=
-                                 std::end(moveDialectDirectives));
+    return std::any_of(std::begin(moveDialectDirectives), std::end(moveDialectDirectives), [&](std::string_view word) {
+        if (static_cast<int>(word.size()) != end - start) return false;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            if (ToUpperCharacter(line.At(start + static_cast<int>(i))) != word[i]) return false;
+        }
+        return true;
+    });
 }
 
 }  // namespace
 
 void TranslateDirective(TranslationContext& context, DialectState& state) {
     SourceLine& line = context.line;
-    if (AtMoveDialectWord(line)) {
-        // MOVE dialect already: marked, and copied with its operands.
-        line.ReportError(kTextLeftInStatement);
-        line.SkipToStatementEnd();
-        return;
-    }
     const ScannedName word = line.ReadName();
     line.SkipBlanks();
     const DirectiveRow* row = FindWord<&DirectiveRow::loadWord, directiveTable>(word.View());
     if (row == nullptr) {
-        // Not a directive that changes: copied with its operands.
+        // Not a directive that changes: copied with its operands; one of
+        // the MOVE dialect is marked.
+        MarkUnfaithful(line, word.start, IsMoveDialectWord(line, word.start) ? 1 : 0);
         line.SkipToStatementEnd();
         return;
     }

@@ -41,17 +41,15 @@ bool RequireOperand(SourceLine& line, int start, std::string_view operand, const
 // as written (it is how the MOVE order, ADD B,A, shows).
 void TranslateReversedPair(SourceLine& line, std::string_view word) {
     const int start = line.Cursor();
-    if (const DestinationRow* row = FindWord<&DestinationRow::loadWord, destinationTable>(word)) {
-        const LineText destination = line.ReadOperand();
-        if (!RequireOperand(line, start, destination.View(), row->registers)) {
-            line.SkipToStatementEnd();
-            return;
-        }
-        line.SetCursor(start);
-    }
+    const DestinationRow* destinations = FindWord<&DestinationRow::loadWord, destinationTable>(word);
     // Both operands must be there: an empty one would change sides unseen.
-    if (line.IsComma()) line.ReportError(kCommaExpected);
-    const LineText first = ReadConvertedOperand(line);
+    if (destinations == nullptr && line.IsComma()) line.ReportError(kCommaExpected);
+    LineText first = line.ReadOperand();
+    if (destinations != nullptr && !RequireOperand(line, start, first.View(), destinations->registers)) {
+        line.SkipToStatementEnd();
+        return;
+    }
+    MarkUnfaithful(line, start, ConvertOperand(first));
     if (!line.SkipSeparator()) line.ReportError(kCommaExpected);
     if (line.IsStatementEnd() || line.IsComma()) line.ReportError(kCommaExpected);
     LineText second = ReadConvertedOperand(line);

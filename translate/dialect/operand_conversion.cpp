@@ -2,7 +2,9 @@
 #include "translate/dialect/operand_conversion.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "translate/dialect/operand_tables.h"
 #include "translate/frame/characters.h"
@@ -19,10 +21,6 @@ constexpr char kDoubleQuote = '"';
 // The operand is upper case except the character after a quote, which may
 // be the first digit after a base mark.
 bool IsNameCharacter(char ch) { return IsNamePart(ToUpperCharacter(ch)); }
-bool IsNameBeginning(char ch) {
-    const char upper = ToUpperCharacter(ch);
-    return IsLetter(upper) || upper == '?' || upper == '_';
-}
 
 const BaseMarkRow* BaseMarkOf(char letter) {
     const auto* row = std::find_if(std::begin(baseMarks), std::end(baseMarks),
@@ -30,75 +28,133 @@ const BaseMarkRow* BaseMarkOf(char letter) {
     return row == std::end(baseMarks) ? nullptr : row;
 }
 
-const OperatorRow* OperatorOf(char ch) {
-    const auto* row = std::find_if(std::begin(operatorTable), std::end(operatorTable),
-                                   [&](const OperatorRow& op) { return op.loadForm == ch; });
-    return row == std::end(operatorTable) ? nullptr : row;
+// The value of a digit (0 to 9, A to F in either case), or 16 for any other
+// character.
+int DigitValue(char ch) {
+    if (IsDecimalDigit(ch)) return ch - '0';
+    const char upper = ToUpperCharacter(ch);
+    return upper >= 'A' && upper <= 'F' ? upper - 'A' + 10 : 16;
 }
 
-bool IsAllOf(std::string_view text, std::string_view characters) {
-    return std::all_of(text.begin(), text.end(),
-                       [&](char ch) { return characters.find(ToUpperCharacter(ch)) != std::string_view::npos; });
+// Whether every character of the text is a digit of the base.
+bool AreDigitsOf(std::string_view text, int base) {
+    return std::all_of(text.begin(), text.end(), [&](char ch) { return DigitValue(ch) < base; });
 }
 
-constexpr std::string_view kDecimalDigits = "0123456789";
+// What a character begins in an expression.
+enum class CharacterClass : std::uint8_t {
+    Other,            // an arithmetic operator or anything else: copied
+    Digit,            // a number
+    NameBeginning,    // a name, or a base mark
+    Quote,            // a character constant
+    FullStop,         // the location counter
+    OpenParenthesis,
+    CloseParenthesis,
+    Dollar,           // a port's or a local label's sign
+    LogicalOperator,  // & ! ~
+    MoveDialect,      // what only the MOVE dialect writes
+};
 
-// One scan over an expression: each term (a number, a name, a character
-// constant, the location counter, a parenthesis) is read whole, written in
-// the MOVE dialect and followed by something that is not a term.
+constexpr std::array<CharacterClass, 256> characterClasses = [] {
+    std::array<CharacterClass, 256> classes{};
+    for (int ch = 0; ch < 256; ++ch) {
+        const char c = static_cast<char>(ch);
+        CharacterClass& cls = classes[static_cast<std::size_t>(ch)];
+        if (IsDecimalDigit(c)) {
+            cls = CharacterClass::Digit;
+        } else if (IsLetter(ToUpperCharacter(c)) || c == '?' || c == '_') {
+            cls = CharacterClass::NameBeginning;
+        } else if (c == kQuote) {
+            cls = CharacterClass::Quote;
+        } else if (c == '.') {
+            cls = CharacterClass::FullStop;
+        } else if (c == '(') {
+            cls = CharacterClass::OpenParenthesis;
+        } else if (c == ')') {
+            cls = CharacterClass::CloseParenthesis;
+        } else if (c == '$') {
+            cls = CharacterClass::Dollar;
+        } else if (kMoveDialectCharacters.find(c) != std::string_view::npos) {
+            cls = CharacterClass::MoveDialect;
+        } else {
+            for (const OperatorRow& op : operatorTable) {
+                if (op.loadForm == c) cls = CharacterClass::LogicalOperator;
+            }
+        }
+    }
+    return classes;
+}();
+
+CharacterClass ClassOf(char ch) { return characterClasses[static_cast<unsigned char>(ch)]; }
+
+// One scan over an expression, in place: each term (a number, a name, a
+// character constant, the location counter, a parenthesis) is read whole,
+// rewritten in the MOVE dialect and must be followed by something that is
+// not a term.
 class ExpressionScan {
 public:
-    explicit ExpressionScan(std::string_view in) : in_(in) {}
+    explicit ExpressionScan(LineText& text) : text_(text) {}
 
-    // Converts from the 0-based index `from` to the end into `out`; returns
-    // 0 or the 1-based position of the first form it cannot carry over.
-    int Convert(std::size_t from, LineText& out) {
+    // Converts from the 0-based index `from` to the end; returns 0 or the
+    // 1-based position, in the text as it was given, of the first form it
+    // cannot carry over. What stands from there on stays as it was.
+    int Convert(std::size_t from) {
         i_ = from;
-        while (i_ < in_.size()) {
-            if (!Step(out)) return static_cast<int>(i_) + 1;
+        while (i_ < Size()) {
+            if (!Step()) return static_cast<int>(i_ - growth_) + 1;
         }
         return 0;
     }
 
 private:
-    char At(std::size_t index) const { return index < in_.size() ? in_[index] : '\0'; }
+    std::size_t Size() const { return static_cast<std::size_t>(text_.Length()); }
+    char At(std::size_t index) const { return index < Size() ? text_.Data()[index] : '\0'; }
+    std::string_view Span(std::size_t from, std::size_t to) const { return text_.View().substr(from, to - from); }
     std::size_t NameEnd(std::size_t from) const {
-        while (from < in_.size() && IsNameCharacter(in_[from])) ++from;
+        while (from < Size() && IsNameCharacter(text_.Data()[from])) ++from;
         return from;
+    }
+    // Writes `replacement` in place of the `length` characters at i_.
+    void Replace(std::size_t length, std::string_view replacement) {
+        text_.Splice(i_, length, replacement);
+        growth_ += replacement.size() - length;
     }
 
     // Converts the term or the character at i_; false at a form that
     // cannot be carried over (i_ then stands on it).
-    bool Step(LineText& out) {
-        const char ch = in_[i_];
-        if (IsDecimalDigit(ch)) return !afterTerm_ && Number(out);
-        if (IsNameBeginning(ch)) return !afterTerm_ && Name(out);
-        switch (ch) {
-            case kQuote:
-                return !afterTerm_ && CharacterConstant(out);
-            case '.':
-                if (afterTerm_) return false;
-                out.Append(kLocationCounter);
+    bool Step() {
+        switch (ClassOf(At(i_))) {
+            case CharacterClass::Digit:
+                return !afterTerm_ && Number();
+            case CharacterClass::NameBeginning:
+                return !afterTerm_ && Name();
+            case CharacterClass::Quote:
+                return !afterTerm_ && CharacterConstant();
+            case CharacterClass::FullStop:
+                // The location counter; a name right after it is the MOVE
+                // dialect's operator (.AND.), marked where it begins.
+                if (afterTerm_ || ClassOf(At(i_ + 1)) == CharacterClass::NameBeginning) return false;
+                Replace(1, kLocationCounter);
+                return Term(kLocationCounter.size());
+            case CharacterClass::OpenParenthesis:
+                return !afterTerm_ && Operator(1);
+            case CharacterClass::CloseParenthesis:
                 return Term(1);
-            case '(':
-                if (afterTerm_) return false;
-                out.Append(ch);
-                return Operator(1);
-            case ')':
-                out.Append(ch);
-                return Term(1);
-            case '$':
+            case CharacterClass::Dollar:
                 // A port or a local label's sign; never right after a term.
-                if (afterTerm_) return false;
-                break;
-            default:
-                break;
-        }
-        if (kMoveDialectCharacters.find(ch) != std::string_view::npos) return false;
-        if (const OperatorRow* op = OperatorOf(ch)) {
-            out.Append(op->moveForm);
-        } else {
-            out.Append(ch);
+                return !afterTerm_ && Operator(1);
+            case CharacterClass::MoveDialect:
+                return false;
+            case CharacterClass::LogicalOperator:
+                for (const OperatorRow& op : operatorTable) {
+                    if (op.loadForm == At(i_)) {
+                        Replace(1, op.moveForm);
+                        return Operator(op.moveForm.size());
+                    }
+                }
+                return Operator(1);
+            case CharacterClass::Other:
+                return Operator(1);
         }
         return Operator(1);
     }
@@ -117,87 +173,68 @@ private:
     // Digits, and the letters that follow them in a number of the current
     // base (0FF); a full stop makes a decimal number, a dollar sign a local
     // label. A quote after them is the MOVE dialect's base prefix.
-    bool Number(LineText& out) {
+    bool Number() {
         const std::size_t end = NameEnd(i_);
-        const std::string_view number = in_.substr(i_, end - i_);
+        const std::size_t length = end - i_;
         const char next = At(end);
         if (next == kQuote) return false;
-        if (next == '.' || next == '$') {
-            if (!IsAllOf(number, kDecimalDigits)) return false;
-            if (next == '.') {
-                // 1.2 is no decimal number, nor anything else.
-                const char after = At(end + 1);
-                if (IsNameCharacter(after) || after == kQuote || after == '.') return false;
-                out.Append(kDecimalPrefix);
-                out.Append(number);
-            } else {
-                out.Append(kLocalLabelLetter);
-                out.Append(number);
-                out.Append('$');
-            }
-            return Term(number.size() + 1);
+        if (next != '.' && next != '$') return Term(length);
+        if (!AreDigitsOf(Span(i_, end), 10)) return false;
+        if (next == '$') {
+            Replace(0, std::string_view(&kLocalLabelLetter, 1));
+            return Term(1 + length + 1);
         }
-        out.Append(number);
-        return Term(number.size());
+        // 1.2 is no decimal number, nor anything else.
+        const char after = At(end + 1);
+        if (IsNameCharacter(after) || after == kQuote || after == '.') return false;
+        // The prefix in front, the full stop dropped.
+        text_.Splice(end, 1, {});
+        Replace(0, kDecimalPrefix);
+        growth_ -= 1;
+        return Term(kDecimalPrefix.size() + length);
     }
 
     // A name, a named local label (LOOP$), or a base mark and its digits.
-    bool Name(LineText& out) {
+    bool Name() {
         const std::size_t end = NameEnd(i_);
-        const std::string_view name = in_.substr(i_, end - i_);
         if (At(end) == kQuote) {
-            const BaseMarkRow* mark = name.size() == 1 ? BaseMarkOf(name.front()) : nullptr;
+            const BaseMarkRow* mark = end - i_ == 1 ? BaseMarkOf(At(i_)) : nullptr;
             if (mark == nullptr) return false;
             const std::size_t digitsEnd = NameEnd(end + 1);
-            const std::string_view digits = in_.substr(end + 1, digitsEnd - end - 1);
-            if (digits.empty() || !IsAllOf(digits, mark->digits)) return false;
-            out.Append(mark->moveForm);
-            out.Append(digits);
-            return Term(digitsEnd - i_);
+            if (digitsEnd == end + 1 || !AreDigitsOf(Span(end + 1, digitsEnd), mark->base)) return false;
+            Replace(2, mark->moveForm);  // the letter and the quote
+            return Term(mark->moveForm.size() + (digitsEnd - end - 1));
         }
         // The MOVE dialect's location counter: as a LOAD name it would
         // change its meaning.
-        if (name == kLocationCounter) return false;
-        out.Append(name);
-        if (At(end) == '$') {
-            out.Append('$');
-            return Term(name.size() + 1);
-        }
-        return Term(name.size());
+        if (Span(i_, end) == kLocationCounter) return false;
+        return Term(end - i_ + (At(end) == '$' ? 1 : 0));
     }
 
     // A quote and the one character it carries, whatever that is; a quote
     // that ends the text stays (the scanner has reported it).
-    bool CharacterConstant(LineText& out) {
-        if (i_ + 1 >= in_.size()) {
-            out.Append(kQuote);
-            return Operator(1);
-        }
-        const char carried = in_[i_ + 1];
+    bool CharacterConstant() {
+        if (i_ + 1 >= Size()) return Operator(1);
+        const char carried = At(i_ + 1);
         if (carried == kDoubleQuote) {
-            out.Append("\"\"\"\"");
-        } else {
-            out.Append(kDoubleQuote);
-            out.Append(carried);
-            out.Append(kDoubleQuote);
+            Replace(2, "\"\"\"\"");
+            return Term(4);
         }
-        return Term(2);
+        const char constant[] = {kDoubleQuote, carried, kDoubleQuote};
+        Replace(2, std::string_view(constant, 3));
+        return Term(3);
     }
 
-    std::string_view in_;
+    LineText& text_;
     std::size_t i_ = 0;
+    std::size_t growth_ = 0;  // characters the text has grown by (wraps when it shrinks)
     bool afterTerm_ = false;
 };
 
 // Converts the text from position `start` on; what stands before it is
-// kept as it is. A text with a form that cannot be carried over stays whole
-// as it was, so that its marked line shows what was written.
+// kept as it is.
 int ConvertExpressionFrom(LineText& text, int start) {
-    const std::size_t from = static_cast<std::size_t>(start - 1);
-    LineText out(text.View().substr(0, from));
-    const int fault = ExpressionScan(text.View()).Convert(from, out);
-    if (fault == 0) text = std::move(out);
-    return fault;
+    return ExpressionScan(text).Convert(static_cast<std::size_t>(start - 1));
 }
 
 }  // namespace

@@ -23,7 +23,8 @@
 namespace vexa::dialect {
 
 // Each conversion returns 0, or the position in the text as it was given of
-// the first form it cannot carry over; the text then stays as it was.
+// the first form it cannot carry over; that form and what follows it stay
+// as they were.
 
 // Rewrites numbers, character constants, operators, the location counter and
 // numeric local labels of an expression.

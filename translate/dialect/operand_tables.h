@@ -9,20 +9,20 @@
 namespace vexa::dialect {
 
 // A base mark: the letter that stands before a quote and the digits, the
-// MOVE prefix of the same base, and the digits that base has.
+// MOVE prefix of the same base, and the base (which digits it has).
 struct BaseMarkRow {
     char letter;
     std::string_view moveForm;
-    std::string_view digits;
+    int base;
 };
 
 constexpr BaseMarkRow baseMarks[] = {
-    {'B', "2'", "01"},
-    {'D', "10'", "0123456789"},
-    {'H', "16'", "0123456789ABCDEF"},
-    {'O', "8'", "01234567"},
-    {'Q', "8'", "01234567"},
-    {'X', "16'", "0123456789ABCDEF"},
+    {'B', "2'", 2},
+    {'D', "10'", 10},
+    {'H', "16'", 16},
+    {'O', "8'", 8},
+    {'Q', "8'", 8},
+    {'X', "16'", 16},
 };
 static_assert(std::size(baseMarks) == 6);
 

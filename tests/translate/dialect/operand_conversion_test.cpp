@@ -60,9 +60,9 @@ TEST(ConvertExpression, MalformedNumbersAreMarked) {
         {"1.2", "1.2", 1},             // a decimal point, not the decimal mark
         {"X+12.5", "X+12.5", 3},
         {"1.5", "1.5", 1},
-        {"H'F.F", "H'F.F", 4},        // after the number: a term with no operator
-        {"D'1.5", "D'1.5", 4},
-        {"D'10.", "D'10.", 5},
+        {"H'F.F", "16'F.F", 4},        // after the number: a term with no operator
+        {"D'1.5", "10'1.5", 4},
+        {"D'10.", "10'10.", 5},
         {"0FF.", "0FF.", 1},           // the decimal mark after hexadecimal digits
         {"1A$", "1A$", 1},
         {"H'ZZ", "H'ZZ", 1},           // digits that the base does not have
@@ -85,11 +85,11 @@ TEST(ConvertExpression, FormsOfTheMoveDialectAreMarked) {
         {"16'FF", "16'FF", 1},             // its base prefix
         {"16'01", "16'01", 1},
         {"10'5+H'1", "10'5+H'1", 1},
-        {"H'1+16'0F", "H'1+16'0F", 5},     // the whole text stays as written
+        {"H'1+16'0F", "16'1+16'0F", 5},    // converted up to the form
         {"\"a\"", "\"a\"", 1},               // its character constant
         {"APC+2", "APC+2", 1},             // its location counter
         {"X.AND.1", "X.AND.1", 2},         // its operators
-        {".NOT.X", ".NOT.X", 2},
+        {".NOT.X", ".NOT.X", 1},
         {"R8^X", "R8^X", 3},               // its jump target marks
         {"16^X", "16^X", 3},
         {"{HL}", "{HL}", 1},               // its braces
@@ -115,7 +115,7 @@ TEST(ConvertExpression, LocalLabelsOperatorsAndLocationCounter) {
         {"LAB-.", "LAB-APC"},
         {"(1)+(.)", "(1)+(APC)"},
         {"(1)(2)", "(1)(2)", 4},   // two terms with no operator between them
-        {"1$.", "1$.", 3},
+        {"1$.", "A1$.", 3},
     };
     ExpectConversions(ConvertExpression, cases);
 }
@@ -129,9 +129,9 @@ TEST(ConvertExpression, CharacterConstants) {
         {"''", "\"'\""},              // the quote itself as the character
         {"' +1", "\" \"+1"},
         {"'&", "\"&\""},
-        {"'1.", "'1.", 3},          // the carried character is not read again
-        {"'D'1", "'D'1", 3},         // two constants with no operator between them
-        {"'ab", "'ab", 3},
+        {"'1.", "\"1\".", 3},          // the carried character is not read again
+        {"'D'1", "\"D\"'1", 3},         // two constants with no operator between them
+        {"'ab", "\"a\"b", 3},
         {"AF'", "AF'", 1},             // a name, then a constant
     };
     ExpectConversions(ConvertExpression, cases);

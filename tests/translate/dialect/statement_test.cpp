@@ -74,7 +74,7 @@ TEST(Instructions, AQuoteCarriesOneCharacterAndABlankEndsAnOperand) {
         {"LOAD A,';", "MOVE \";\",A"},          // nor does a quoted semicolon start a comment
         {"LOAD A,''", "MOVE \"'\",A"},
         {"LOAD A,' ", "MOVE \" \",A"},
-        {"LOAD A,'b'", "MOVE 'b',A", 2, 11},  // no closing quote: the second one is a constant of its own
+        {"LOAD A,'b'", "MOVE \"b\"',A", 2, 11},  // no closing quote: the second one is a constant of its own
         {"LOAD A,B C", "MOVE B,A C", 46, 10},
         {"LOAD A,(IX) +2", "MOVE {IX},A +2", 46, 13},
     };
@@ -163,8 +163,8 @@ TEST(Statements, MalformedNumbersAreMarked) {
         {"LOAD A,#1.2", "MOVE #1.2,A", 46, 9},
         {"\t.B\t#12.5", "\t.8\t#12.5", 46, 6},
         {"\t.B 1.5 2", "\t.8 1.5 ,2", 46, 5},
-        {"LOAD A,#H'F.F", "MOVE #H'F.F,A", 46, 12},
-        {"LOAD A,#D'1.5", "MOVE #D'1.5,A", 46, 12},
+        {"LOAD A,#H'F.F", "MOVE #16'F.F,A", 46, 12},
+        {"LOAD A,#D'1.5", "MOVE #10'1.5,A", 46, 12},
         {"X = B'12", "X = B'12", 46, 5},
         {"JUMP LAB1.", "JUMP LAB1.", 46, 10},
     };
