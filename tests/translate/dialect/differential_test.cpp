@@ -646,18 +646,25 @@ TEST(DialectDifferentialForms, CoverEveryWordOfTheTables) {
     }
 }
 
-// What the goldens' outputs hold, read again: kept or marked, line by line.
+// What the goldens' outputs of all three programs hold, read by this one:
+// kept or marked, line by line.
 TEST(DialectReadAgain, TheGoldenOutputsAreKeptOrMarked) {
-    for (const std::string name : {"errors", "listing", "monitor"}) {
-        const std::string output = vexa::testing::ReadBytes(vexa::testing::GoldenFolder("dialect") / (name + ".out"));
-        ASSERT_FALSE(output.empty()) << name;
-        MemoryFileSystem files;
-        files.AddFile("IN.INP", output);
-        const RunResult again = RunOn(files, {"in", "out"});
-        for (const std::string& line : LinesChangedWithoutMark(output, again.output, {kEndListLine, kStartLinePrefix})) {
-            ADD_FAILURE() << name << ": changed without a mark when read again: " << line;
+    int outputs = 0;
+    for (const auto& [program, extension] : std::vector<std::pair<std::string, std::string>>{
+             {"dialect", ".out"}, {"zilog", ".out"}, {"disasm", ".asm"}}) {
+        for (const std::string& name : vexa::testing::CasesIn(program, extension)) {
+            const std::string output = vexa::testing::ReadBytes(vexa::testing::GoldenFolder(program) / (name + extension));
+            ASSERT_FALSE(output.empty()) << program << "/" << name;
+            MemoryFileSystem files;
+            files.AddFile("IN.INP", output);
+            const RunResult again = RunOn(files, {"in", "out"});
+            for (const std::string& line : LinesChangedWithoutMark(output, again.output, {kEndListLine, kStartLinePrefix})) {
+                ADD_FAILURE() << program << "/" << name << ": changed without a mark when read again: " << line;
+            }
+            ++outputs;
         }
     }
+    EXPECT_GT(outputs, 10);
 }
 
 }  // namespace
