@@ -33,6 +33,26 @@ void TranslateString(SourceLine& line) {
     if (escape != 0 && escape < line.Cursor()) MarkUnfaithful(line, escape, 1);
 }
 
+// The start address goes out on a ".START" line of its own; one that cannot
+// be carried over is marked, and the end line stays as written.
+void TranslateEnd(TranslationContext& context, DialectState& state) {
+    SourceLine& line = context.line;
+    const int start = line.Cursor();
+    LineText address = line.ReadOperand();
+    const int fault = ConvertExpression(address);
+    line.SetCursor(start);
+    if (fault != 0) {
+        state.listing.Close(context);
+        MarkUnfaithful(line, start, fault);
+        line.SkipToStatementEnd();
+        return;
+    }
+    MoveStartAddressOut(context, state.listing, [&](SourceLine& addressLine) {
+        addressLine.ReadOperand();
+        return address;
+    });
+}
+
 void ApplyDirectiveRule(DirectiveRule rule, TranslationContext& context, DialectState& state) {
     SourceLine& line = context.line;
     switch (rule) {
@@ -49,9 +69,7 @@ void ApplyDirectiveRule(DirectiveRule rule, TranslationContext& context, Dialect
             TranslateString(line);
             return;
         case DirectiveRule::End:
-            MoveStartAddressOut(context, state.listing, [](SourceLine& addressLine) {
-                return ReadConverted(addressLine, ConvertExpression);
-            });
+            TranslateEnd(context, state);
             return;
         case DirectiveRule::Listing:
             state.listing.Begin(context);

@@ -154,12 +154,28 @@ void TranslateDecrementJump(SourceLine& line) {
     RewriteConverted(line, ConvertExpression);
 }
 
+// Operands copied as written (PUSH AF, ZRL A): each must read alike in both
+// dialects, since nothing converts it; one that conversion would change
+// ((IX), H'1) is marked.
+void CopyOperands(SourceLine& line) {
+    while (!line.IsStatementEnd()) {
+        const int start = line.Cursor();
+        const LineText operand = line.ReadOperand();
+        LineText converted = operand;
+        const int fault = ConvertOperand(converted);
+        MarkUnfaithful(line, start, fault != 0 ? fault : converted.View() != operand.View() ? 1 : 0);
+        line.SkipBlanks();
+        if (!line.IsStatementEnd() && !line.Accept(',') && line.Cursor() == start) line.Advance();
+        line.SkipBlanks();
+    }
+}
+
 void ApplyOperandRule(OperandRule rule, SourceLine& line, std::string_view word) {
     switch (rule) {
         case OperandRule::None:
             return;
         case OperandRule::RestUnchanged:
-            line.SkipToStatementEnd();
+            CopyOperands(line);
             return;
         case OperandRule::SingleOperand:
             RewriteConverted(line, ConvertOperand);

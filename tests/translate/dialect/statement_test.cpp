@@ -123,8 +123,12 @@ TEST(Instructions, SingleOperandsAndRenamedWords) {
         {"IOF", "IOFF"},
         {"IOF 1", "IOFF 1", 46, 6},
         {"PUSH AF", "PUSH AF"},
-        {"POP (IX)", "POP (IX)"},       // copied as written
-        {"ZRL H'1", "ZRL H'1"},
+        {"POP IX", "POP IX"},           // copied as written
+        {"POP (IX)", "POP (IX)", 46, 5},  // but conversion would change it
+        {"ZRL H'1", "ZRL H'1", 46, 5},
+        {"NEG A ; x", "NEG A ; x"},
+        {"DAA A,B", "DAA A,B"},
+        {"DAA A,'x", "DAA A,'x", 46, 7},
         {"ZRR", "ZRR"},
         {"ZRLC A", "ZRLC A"},
         {"ZRRC A", "ZRRC A"},
@@ -323,7 +327,7 @@ TEST(Directives, EndWritesTheStartAddressInALineOfItsOwn) {
     EXPECT_EQ(Translate("\t.END H'100\n").output, CrLf({"\t.START\t16'100", "\t.END "}));
     EXPECT_EQ(Translate("\t.END 1$+2\t; go\n").output, CrLf({"\t.START\tA1$+2", "\t.END \t; go"}));
     // An address in the MOVE dialect is marked on the end line.
-    EXPECT_EQ(Translate("\t.END 16'100\n").output, CrLf({"\t.START\t16'100", "\t.END ", "\t     ^ 46"}));
+    EXPECT_EQ(Translate("\t.END 16'100\n").output, CrLf({"\t.END 16'100", "\t     ^ 46"}));
 }
 
 TEST(Directives, EachListingSectionIsClosedBeforeTheNextAndBeforeTheEnd) {
