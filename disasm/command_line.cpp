@@ -89,6 +89,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     parsed.hexInput = line.Find("/H") != 0;
     parsed.codeFile += parsed.hexInput ? ".HEX" : ".BIN";
     parsed.deepAnalysis = line.Find("/A") != 0;
+    parsed.why = line.Find("/E") != 0;
     if (const int control = line.Find("/F:"); control != 0) {
         int end = control + 3;
         while (IsNameCharacter(line.At(end))) ++end;

@@ -19,10 +19,12 @@ struct CommandLine {
     // "/D": the pre-set answers are shown at start-up.
     bool showEntries = false;
     // "/F:NAME": the control file NAME.CTL; "/A": the deeper analysis;
-    // "/H": the code file holds Intel HEX records (NAME.HEX).
+    // "/H": the code file holds Intel HEX records (NAME.HEX); "/E": say why
+    // each program area is one.
     std::string controlFile;
     bool deepAnalysis = false;
     bool hexInput = false;
+    bool why = false;
     CommandEntries entries;
 };
 

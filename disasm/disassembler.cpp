@@ -90,6 +90,7 @@ void Disassemble(DisassemblyRun& run, const std::vector<std::string>& arguments)
     options.showEntries = commandLine.showEntries;
     options.controlFile = commandLine.controlFile;
     options.deepAnalysis = commandLine.deepAnalysis;
+    options.why = commandLine.why;
     options.hexInput = commandLine.hexInput;
     options.indent = options.listing ? kListingIndent : std::string_view();
     run.entries = std::move(commandLine.entries);

@@ -71,7 +71,9 @@ std::string Joined(const std::vector<ControlError>& errors) {
 
 bool PlansImage(const RunOptions& options) {
     const bool deepAnalysisCounts = options.deepAnalysis && !options.disassembleAll && !options.debuggerMode;
-    return !options.controlFile.empty() || !options.entryPoints.empty() || deepAnalysisCounts || options.hexInput;
+    const bool whyCounts = options.why && !options.disassembleAll && !options.debuggerMode;
+    return !options.controlFile.empty() || !options.entryPoints.empty() || deepAnalysisCounts || options.hexInput ||
+           whyCounts;
 }
 
 void PrepareImage(DisassemblyRun& run) {
@@ -120,6 +122,7 @@ void PrepareImage(DisassemblyRun& run) {
     request.directives = control.directives;
     request.findAreas = !options.disassembleAll && !options.debuggerMode;
     request.deepAnalysis = options.deepAnalysis && request.findAreas;
+    request.why = options.why;
     run.plan = PlanImage(run.loadedImage, request);
     for (const UserName& named : run.plan->names) run.symbols.NameAddress(named.address, named.name);
     run.reader.UseImage(&run.loadedImage);

@@ -31,6 +31,8 @@ struct RunOptions {
     std::vector<std::uint16_t> entryPoints;
     bool deepAnalysis = false;
     bool hexInput = false;
+    // A comment before every program area that says how it was found.
+    bool why = false;
 };
 
 // The answers pre-set with "/C:".

@@ -24,7 +24,7 @@ constexpr int kUsageError = kExitFatal;
 
 constexpr std::string_view kHelp =
     "Usage: Z80_VEXADIS [OPTIONS] IMAGE\n"
-    "       Z80_VEXADIS NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/A] [/H] [/C:a,b,...]\n"
+    "       Z80_VEXADIS NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/A] [/E] [/H] [/C:a,b,...]\n"
     "Disassembles a raw memory image of 8080/8085, Z80/NSC800 or HD64180 code into\n"
     "VEXA source, or into a listing with address and code-byte columns.\n"
     "\n"
@@ -37,7 +37,10 @@ constexpr std::string_view kHelp =
     "                        names and comments\n"
     "  -e, --entry ADDR      an entry point (may be given more than once)\n"
     "      --deep            with --areas, look further for code: vectors, tables\n"
-    "                        of code addresses, jump tables, loaded addresses\n"
+    "                        of code addresses, jump tables, loaded addresses,\n"
+    "                        routines followed by inline bytes\n"
+    "      --why             with --areas, a comment before every program area\n"
+    "                        that says how it was found\n"
     "      --hex             the image is Intel HEX records\n"
     "  -d, --debugger        one pass, plain numbers instead of labels\n"
     "  -l, --listing         write a listing\n"
@@ -116,6 +119,7 @@ void OpenFiles(DisassemblyRun& run, const DisassemblerSettings& settings) {
     options.controlFile = settings.controlFile;
     options.entryPoints = settings.entries;
     options.deepAnalysis = settings.deep;
+    options.why = settings.why;
     options.hexInput = settings.hex;
     if (settings.interactive) return;
     const std::vector<std::string> answers = Answers(settings);
@@ -151,6 +155,7 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
     std::vector<std::string> entries;
     parser.Values("-e,--entry", entries);
     parser.Flag("--deep", settings.deep);
+    parser.Flag("--why", settings.why);
     parser.Flag("--hex", settings.hex);
     parser.Positional("IMAGE", image);
     parser.Excludes("--debugger", "--areas");

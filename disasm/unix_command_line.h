@@ -31,6 +31,7 @@ struct DisassemblerSettings {
     std::string controlFile;   // empty: none
     std::vector<std::uint16_t> entries;
     bool deep = false;
+    bool why = false;
     bool hex = false;
 };
 

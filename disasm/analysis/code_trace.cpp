@@ -73,7 +73,20 @@ void CodeMap::MarkUnknown(std::uint32_t first, std::uint32_t end) {
     for (std::uint32_t a = std::max(first, start_); a < end && a < End(); ++a) uses_[a - start_] = ByteUse::Unknown;
 }
 
+void CodeMap::NoteFinding(std::uint32_t address, Finding finding) {
+    if (findings_.emplace(address, finding).second) notedOrder_.push_back({address, marked_.size()});
+}
+
+std::optional<Finding> CodeMap::FindingAt(std::uint32_t address) const {
+    const auto found = findings_.find(address);
+    return found == findings_.end() ? std::nullopt : std::optional<Finding>(found->second);
+}
+
 void CodeMap::TakeBack(std::size_t markedCount) {
+    while (!notedOrder_.empty() && notedOrder_.back().marked >= markedCount) {
+        findings_.erase(notedOrder_.back().address);
+        notedOrder_.pop_back();
+    }
     while (marked_.size() > markedCount) {
         std::uint32_t a = marked_.back() - start_;
         marked_.pop_back();
@@ -133,25 +146,34 @@ bool CandidateTrials::HidesInstruction(const CodeMap& map, std::uint32_t address
 }
 
 int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<const std::uint16_t> entries,
-               CodeMap& map, InlineRoutines* routines) {
-    std::vector<std::uint32_t> pending(entries.begin(), entries.end());
+               CodeMap& map, InlineRoutines* routines, std::span<const Finding> why) {
+    std::vector<std::pair<std::uint32_t, Finding>> pending;
+    for (std::size_t i = 0; i < entries.size(); ++i) pending.emplace_back(entries[i], i < why.size() ? why[i] : Finding{});
     int added = 0;
     while (!pending.empty()) {
-        std::uint32_t address = pending.back();
+        auto [address, finding] = pending.back();
         pending.pop_back();
+        bool first = true;
         while (image.Holds(address) && map.Use(address) == ByteUse::Unknown) {
             const std::span<const std::uint8_t> code = image.From(address, kLongestInstruction);
             const Decoded decoded = Decode(code, static_cast<std::uint16_t>(address), processor);
             if ((decoded.notInstruction && !IsUndocumented(decoded, code)) || !map.IsFree(address, decoded.length)) break;
+            if (first) map.NoteFinding(address, finding);
+            first = false;
             map.MarkInstruction(address, decoded.length);
             ++added;
-            ForEachTarget(decoded, code[0], [&](std::uint32_t target) { pending.push_back(target); });
+            const std::uint32_t from = address;
+            ForEachTarget(decoded, code[0], [&](std::uint32_t target) {
+                pending.emplace_back(target, Finding{FoundBy::Transfer, from});
+            });
             if (EndsFlow(decoded)) break;
             const AfterCall after = FlowAfterCall(image, routines, decoded, code[0], address);
             if (!after.goesOn) break;
             if (after.address != after.inlineFirst) {
                 if (!map.IsFree(after.inlineFirst, static_cast<int>(after.address - after.inlineFirst))) break;
                 map.MarkData(after.inlineFirst, after.address);
+                finding = {FoundBy::AfterInline, address};
+                first = true;
             }
             address = after.address;
         }
@@ -168,9 +190,11 @@ CandidateVerdict TryCandidate(const LoadedImage& image, ProcessorSetting process
 CandidateTrials::CandidateTrials(const LoadedImage& image, ProcessorSetting processor, InlineRoutines* routines)
     : image_(image), processor_(processor), routines_(routines), flags_(image.bytes.size(), 0) {}
 
-CandidateVerdict CandidateTrials::Try(std::span<const std::uint16_t> entries, CodeMap& map) {
-    const CandidateVerdict verdict = DecodeFlows(entries, map);
+CandidateVerdict CandidateTrials::Try(std::span<const std::uint16_t> entries, CodeMap& map,
+                                      std::span<const Finding> why) {
+    const CandidateVerdict verdict = DecodeFlows(entries, map, why);
     if (verdict == CandidateVerdict::Accepted) {
+        for (const auto& [address, finding] : trialFindings_) map.NoteFinding(address, finding);
         for (const TrialInstruction& t : trial_) map.MarkInstruction(t.address, t.length);
         for (const auto& [first, end] : inlineData_) map.MarkData(first, end);
     }
@@ -188,20 +212,23 @@ void CandidateTrials::Forget() {
     inlineData_.clear();
     trial_.clear();
     pending_.clear();
+    trialFindings_.clear();
 }
 
-CandidateVerdict CandidateTrials::DecodeFlows(std::span<const std::uint16_t> entries, const CodeMap& map) {
+CandidateVerdict CandidateTrials::DecodeFlows(std::span<const std::uint16_t> entries, const CodeMap& map,
+                                              std::span<const Finding> why) {
     bool known = true;
     for (const std::uint16_t entry : entries) {
         if (!image_.Holds(entry)) return CandidateVerdict::NotInImage;
         if (map.Use(entry) != ByteUse::InstructionStart) known = false;
     }
     if (known) return CandidateVerdict::Known;
-    pending_.assign(entries.begin(), entries.end());
+    pending_.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) pending_.emplace_back(entries[i], i < why.size() ? why[i] : Finding{});
     while (!pending_.empty()) {
-        const std::uint32_t address = pending_.back();
+        const auto [address, finding] = pending_.back();
         pending_.pop_back();
-        const CandidateVerdict verdict = Follow(address, map);
+        const CandidateVerdict verdict = Follow(address, finding, map);
         if (verdict != CandidateVerdict::Accepted) return verdict;
     }
     if (HoldsSameByteRun()) return CandidateVerdict::SameByteRun;
@@ -211,7 +238,8 @@ CandidateVerdict CandidateTrials::DecodeFlows(std::span<const std::uint16_t> ent
 
 // One straight stretch of a trial's flow, from `address` to where it ends
 // or meets known code or itself; the transfers on the way wait in pending_.
-CandidateVerdict CandidateTrials::Follow(std::uint32_t address, const CodeMap& map) {
+CandidateVerdict CandidateTrials::Follow(std::uint32_t address, Finding why, const CodeMap& map) {
+    bool first = true;
     const auto inImageRange = [&](std::uint32_t a) { return a >= image_.start && a < image_.End(); };
     for (;;) {
         if (inImageRange(address) && (flags_[address - image_.start] & kTrialInline) != 0) return CandidateVerdict::Misaligned;
@@ -251,12 +279,15 @@ CandidateVerdict CandidateTrials::Follow(std::uint32_t address, const CodeMap& m
             }
         }
         // Recorded before the next check, so that Forget clears its flags.
+        if (first) trialFindings_.emplace_back(address, why);
+        first = false;
         trial_.push_back({address, decoded.length});
         for (std::uint32_t a = address; a < address + decoded.length; ++a) flags_[a - image_.start] = kInTrial;
         flags_[address - image_.start] |= kTrialStart;
         if (trial_.size() > kLongestCandidateFlow) return CandidateVerdict::TooLong;
+        const std::uint32_t from = address;
         ForEachTarget(decoded, code[0], [&](std::uint32_t target) {
-            if (image_.Holds(target)) pending_.push_back(target);
+            if (image_.Holds(target)) pending_.emplace_back(target, Finding{FoundBy::Transfer, from});
         });
         if (EndsFlow(decoded)) return CandidateVerdict::Accepted;
         const AfterCall after = FlowAfterCall(image_, routines_, decoded, code[0], address);
@@ -268,6 +299,8 @@ CandidateVerdict CandidateTrials::Follow(std::uint32_t address, const CodeMap& m
             }
             inlineData_.emplace_back(after.inlineFirst, after.address);
             for (std::uint32_t a = after.inlineFirst; a < after.address; ++a) flags_[a - image_.start] = kTrialInline;
+            why = {FoundBy::AfterInline, address};
+            first = true;
         }
         address = after.address;
     }

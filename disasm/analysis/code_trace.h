@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "disasm/analysis/inline_data.h"
@@ -19,6 +21,19 @@ enum class ByteUse : std::uint8_t {
     InstructionStart,
     InstructionPart,
     Data,  // named data: no flow enters it
+};
+
+// What led the analysis to the first instruction of a flow: the user's
+// word, a vector, a row or an entry of a table, an address the code loads,
+// a jump or call (`at` is the address of the table, of the vector, of the
+// loading or jumping instruction; `index` counts rows and entries from 1).
+enum class FoundBy : std::uint8_t {
+    Start, Entry, Pointer, Vector, JumpRow, TableEntry, LoadedAddress, Transfer, AfterInline,
+};
+struct Finding {
+    FoundBy by = FoundBy::Entry;
+    std::uint32_t at = 0;
+    std::uint32_t index = 0;
 };
 
 // One use per byte of the image's range.
@@ -47,11 +62,22 @@ public:
     // Takes back the instructions marked after the first `markedCount`, so
     // that candidates that stand or fall together can be marked one by one.
     void TakeBack(std::size_t markedCount);
+    // What led to the flow whose first instruction is at `address`; the
+    // first word kept. Taken back with the instructions marked after it.
+    void NoteFinding(std::uint32_t address, Finding finding);
+    std::optional<Finding> FindingAt(std::uint32_t address) const;
 
 private:
+    struct NotedFinding {
+        std::uint32_t address;
+        std::size_t marked;  // instructions marked when it was noted
+    };
+
     std::uint32_t start_;
     std::vector<ByteUse> uses_;
     std::vector<std::uint32_t> marked_;
+    std::unordered_map<std::uint32_t, Finding> findings_;
+    std::vector<NotedFinding> notedOrder_;
 };
 
 // Where the flow goes on after an unconditional call or restart to a
@@ -73,8 +99,9 @@ AfterCall FlowAfterCall(const LoadedImage& image, InlineRoutines* routines, cons
 // bytes that are no instruction, and where an instruction would overlap one
 // already known; what it decoded up to there stays. Returns the
 // instructions added.
+// `why` (empty, or one per entry) says what led to each entry.
 int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<const std::uint16_t> entries,
-               CodeMap& map, InlineRoutines* routines = nullptr);
+               CodeMap& map, InlineRoutines* routines = nullptr, std::span<const Finding> why = {});
 
 // Whether execution does not go on with the next instruction. The decoder
 // leaves RETI and RETN open (as the listing does), but no flow runs on after them.
@@ -117,7 +144,7 @@ public:
     // The flows of all `entries` decoded together, as TryCandidate does for
     // one: marked only when every one of them holds up, so that the entries
     // of a table stand or fall together. Known when every entry is known.
-    CandidateVerdict Try(std::span<const std::uint16_t> entries, CodeMap& map);
+    CandidateVerdict Try(std::span<const std::uint16_t> entries, CodeMap& map, std::span<const Finding> why = {});
     // After a trial that ended IntoData: the byte of data it met.
     std::uint32_t DataMet() const { return dataMet_; }
 
@@ -127,8 +154,9 @@ private:
         std::uint8_t length;
     };
 
-    CandidateVerdict DecodeFlows(std::span<const std::uint16_t> entries, const CodeMap& map);
-    CandidateVerdict Follow(std::uint32_t address, const CodeMap& map);
+    CandidateVerdict DecodeFlows(std::span<const std::uint16_t> entries, const CodeMap& map,
+                                 std::span<const Finding> why);
+    CandidateVerdict Follow(std::uint32_t address, Finding why, const CodeMap& map);
     // Whether the known instruction that `address` lies in starts one byte
     // before it and loads or compares an immediate: its opcode is a skip
     // byte (DB 21H before an instruction) that hides the instruction at
@@ -148,7 +176,9 @@ private:
     // Per byte of the image: kInTrial, kTrialStart.
     std::vector<std::uint8_t> flags_;
     std::vector<TrialInstruction> trial_;
-    std::vector<std::uint32_t> pending_;
+    std::vector<std::pair<std::uint32_t, Finding>> pending_;
+    // The first instruction of each of the trial's flows, and what led there.
+    std::vector<std::pair<std::uint32_t, Finding>> trialFindings_;
     std::uint32_t dataMet_ = 0;
 };
 

@@ -88,7 +88,7 @@ public:
     // new code loads, and the tables it loads the address of.
     DeepFindings Run() {
         if (image_.start == 0) {
-            for (const std::uint16_t vector : kVectors) Candidate(vector, Kind::Vector);
+            for (const std::uint16_t vector : kVectors) Candidate(vector, Kind::Vector, {FoundBy::Vector, vector});
         }
         FindJumpTables();
         do {
@@ -117,9 +117,9 @@ private:
 
     // A candidate outside the image (a routine in memory it does not hold)
     // is neither taken nor counted.
-    void Candidate(std::uint16_t address, Kind kind) {
+    void Candidate(std::uint16_t address, Kind kind, Finding why) {
         if (rejected_[address] || !image_.Holds(address)) return;
-        const CandidateVerdict verdict = TryEntry(address);
+        const CandidateVerdict verdict = TryEntry(address, why);
         if (verdict == CandidateVerdict::Known) return;
         if (verdict != CandidateVerdict::Accepted) {
             rejected_[address] = true;
@@ -132,9 +132,10 @@ private:
     // A trial of one entry. A flow weighs more than the words that a table
     // grew by: where it runs into one, the table ends before that word, and
     // the flow is tried again.
-    CandidateVerdict TryEntry(std::uint16_t address) {
+    CandidateVerdict TryEntry(std::uint16_t address, Finding why) {
         for (;;) {
-            const CandidateVerdict verdict = trials_.Try(std::span<const std::uint16_t>(&address, 1), map_);
+            const CandidateVerdict verdict =
+                trials_.Try(std::span<const std::uint16_t>(&address, 1), map_, std::span<const Finding>(&why, 1));
             if (verdict != CandidateVerdict::IntoData || !CutTableAt(trials_.DataMet())) return verdict;
         }
     }
@@ -181,7 +182,7 @@ private:
                 tableQueue_.push_back(load->value);
             }
             if (use.asCodeAddress || PatchesJump(address + decoded.length, load->pair)) {
-                Candidate(load->value, Kind::LoadedAddress);
+                Candidate(load->value, Kind::LoadedAddress, {FoundBy::LoadedAddress, address});
             }
         }
     }
@@ -334,8 +335,10 @@ private:
             const std::size_t markedBefore = map_.MarkedStarts().size();
             int taken = 0;
             int refused = 0;
-            for (const std::uint16_t row : rows) {
-                const CandidateVerdict verdict = trials_.Try(std::span<const std::uint16_t>(&row, 1), map_);
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                const Finding why{FoundBy::JumpRow, address, static_cast<std::uint32_t>(r + 1)};
+                const CandidateVerdict verdict =
+                    trials_.Try(std::span<const std::uint16_t>(&rows[r], 1), map_, std::span<const Finding>(&why, 1));
                 if (verdict == CandidateVerdict::Accepted) {
                     ++taken;
                 } else if (verdict != CandidateVerdict::Known) {
@@ -437,7 +440,7 @@ private:
         if (!entry || rejected_[*entry]) return false;
         const std::uint32_t at = table.end;
         map_.MarkData(at, at + 2);
-        const CandidateVerdict verdict = TryEntry(*entry);
+        const CandidateVerdict verdict = TryEntry(*entry, {FoundBy::TableEntry, table.first, (at - table.first) / 2 + 1});
         // The trial may have cut this very table short.
         if ((verdict != CandidateVerdict::Accepted && verdict != CandidateVerdict::Known) || table.end != at) {
             map_.MarkUnknown(at, at + 2);

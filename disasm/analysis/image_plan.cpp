@@ -8,6 +8,7 @@
 #include "disasm/analysis/code_trace.h"
 #include "disasm/analysis/deep_analysis.h"
 #include "disasm/analysis/inline_data.h"
+#include "disasm/number_text.h"
 
 namespace vexa::disasm {
 
@@ -36,20 +37,53 @@ std::uint16_t WordAt(const LoadedImage& image, std::uint32_t address) {
 }
 
 // The start address, the entries of the command line and of the file, and
-// every address in a table of pointers.
-std::vector<std::uint16_t> EntryPoints(const LoadedImage& image, const PlanRequest& request,
-                                       const std::vector<AreaRange>& ranges) {
-    std::vector<std::uint16_t> entries;
-    if (image.Holds(request.startAddress)) entries.push_back(request.startAddress);
-    entries.insert(entries.end(), request.entries.begin(), request.entries.end());
+// every address in a table of pointers; each with what led to it.
+struct EntryPoints {
+    std::vector<std::uint16_t> addresses;
+    std::vector<Finding> why;
+
+    // An address given twice keeps what led to it first (the start address
+    // before a CODE line that names it too).
+    void Add(std::uint16_t address, Finding finding) {
+        if (std::find(addresses.begin(), addresses.end(), address) != addresses.end()) return;
+        addresses.push_back(address);
+        why.push_back(finding);
+    }
+};
+
+EntryPoints EntryPointsOf(const LoadedImage& image, const PlanRequest& request, const std::vector<AreaRange>& ranges) {
+    EntryPoints entries;
+    if (image.Holds(request.startAddress)) entries.Add(request.startAddress, {FoundBy::Start});
+    for (const std::uint16_t entry : request.entries) entries.Add(entry, {FoundBy::Entry});
     for (const Directive& directive : request.directives) {
-        if (directive.kind == DirectiveKind::Code) entries.push_back(directive.address);
+        if (directive.kind == DirectiveKind::Code) entries.Add(directive.address, {FoundBy::Entry});
     }
     for (const AreaRange& range : ranges) {
         if (range.kind != DirectiveKind::Pointers) continue;
-        for (std::uint32_t a = range.first; a + 1 < range.end; a += 2) entries.push_back(WordAt(image, a));
+        for (std::uint32_t a = range.first; a + 1 < range.end; a += 2) {
+            entries.Add(WordAt(image, a), {FoundBy::Pointer, range.first, (a - range.first) / 2 + 1});
+        }
     }
     return entries;
+}
+
+// The comment that says how the program area at `address` was found.
+std::string WhyText(std::optional<Finding> finding) {
+    if (!finding) return "why: the flow runs on here";
+    const std::string at = VexaHex(finding->at);
+    const std::string index = std::to_string(finding->index);
+    switch (finding->by) {
+        case FoundBy::Start: return "why: the start address";
+        case FoundBy::Entry: return "why: an entry point";
+        case FoundBy::Pointer: return "why: entry " + index + " of the table of pointers at " + at;
+        case FoundBy::Vector: return "why: the vector at " + at;
+        case FoundBy::JumpRow: return "why: row " + index + " of the jump table at " + at;
+        case FoundBy::TableEntry: return "why: entry " + index + " of the table of code addresses at " + at;
+        case FoundBy::LoadedAddress: return "why: the address loaded at " + at;
+        case FoundBy::Transfer: return "why: the jump or call at " + at;
+        case FoundBy::AfterInline: return "why: after the inline bytes of the call at " + at;
+    }
+    return {};
 }
 
 // One area per run of bytes of the same use: instructions, or data of one form.
@@ -98,7 +132,7 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
     CodeMap map(image);
     for (const AreaRange& range : ranges) map.MarkData(range.first, range.end);
     if (request.findAreas) {
-        const std::vector<std::uint16_t> entries = EntryPoints(image, request, ranges);
+        const EntryPoints entries = EntryPointsOf(image, request, ranges);
         // The deeper analysis reads what routines do with the bytes after
         // their calls; the user's INLINE lines say it for some.
         std::optional<InlineRoutines> routines;
@@ -109,9 +143,9 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
         }
         if (request.deepAnalysis && !routines) routines.emplace(image, request.processor);
         InlineRoutines* inlineRoutines = routines ? &*routines : nullptr;
-        const int instructions = TraceFlows(image, request.processor, entries, map, inlineRoutines);
-        plan.report += "\nFollow the flow from " + std::to_string(entries.size()) + " entry point" +
-                       (entries.size() == 1 ? "" : "s") + ": " + std::to_string(instructions) + " instructions\n";
+        const int instructions = TraceFlows(image, request.processor, entries.addresses, map, inlineRoutines, entries.why);
+        plan.report += "\nFollow the flow from " + std::to_string(entries.addresses.size()) + " entry point" +
+                       (entries.addresses.size() == 1 ? "" : "s") + ": " + std::to_string(instructions) + " instructions\n";
         if (request.deepAnalysis) {
             const DeepFindings findings = FindMoreCode(image, request.processor, map, inlineRoutines);
             plan.report += FindingsText(findings) + "\n";
@@ -129,6 +163,11 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
             plan.names.push_back({directive.address, directive.text});
         }
         if (directive.kind == DirectiveKind::Comment) plan.comments.push_back({directive.address, directive.text});
+    }
+    if (request.why && request.findAreas) {
+        for (const Area& area : plan.areas) {
+            if (area.isProgram) plan.comments.push_back({static_cast<std::uint16_t>(area.start), WhyText(map.FindingAt(area.start))});
+        }
     }
     std::sort(plan.names.begin(), plan.names.end(),
               [](const UserName& a, const UserName& b) { return a.address < b.address; });

@@ -25,6 +25,8 @@ struct PlanRequest {
     // False for "Disassemble all.": everything but the user's data is code.
     bool findAreas = true;
     bool deepAnalysis = false;
+    // A comment before every program area that says how it was found.
+    bool why = false;
 };
 
 struct UserName {

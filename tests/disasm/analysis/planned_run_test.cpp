@@ -20,6 +20,12 @@ using vexa::testing::CheckLabels;
 
 std::string TextOf(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// Bytes at their addresses.
+struct Placed {
+    std::size_t address;
+    std::vector<std::uint8_t> bytes;
+};
+
 // The share of the ROM's code that the plan's program areas hold, and of
 // its data.
 bench::CodeShares PlannedShares(const bench::RomImage& rom, const std::string& controlText, bool deep) {
@@ -71,6 +77,37 @@ TEST(PlannedRun, OutputsWithAControlFileKeepEveryLabelDefined) {
         EXPECT_NE(result.output.find("COLD_START:"), std::string::npos) << mode;
         EXPECT_NE(result.output.find("\t.16\t"), std::string::npos) << mode;
     }
+}
+
+TEST(PlannedRun, WhySaysHowEveryProgramAreaWasFound) {
+    // 0: JP 10h; a fill; 8: RET (the restart vector); a fill; 10h: LD A,1;
+    // RET; then a call with a zero-terminated text after it (14h: CALL 20h;
+    // "OK",0; RET) reached from a table of pointers at 1Ch.
+    std::vector<std::uint8_t> image(0x30, 0xFF);
+    const std::vector<Placed> placed = {
+        {0x00, {0xC3, 0x10, 0x00}},
+        {0x08, {0xC9}},
+        {0x10, {0x3E, 0x01, 0xC9}},
+        {0x14, {0xCD, 0x20, 0x00, 'O', 'K', 0x00, 0xC9}},
+        {0x1C, {0x14, 0x00}},
+        {0x20, {0xE3, 0x7E, 0x23, 0xB7, 0x20, 0xFB, 0xE3, 0xC9}},
+    };
+    for (const Placed& p : placed) std::copy(p.bytes.begin(), p.bytes.end(), image.begin() + p.address);
+    MemoryFileSystem files;
+    files.AddFile("PROG.BIN", TextOf(image));
+    files.AddFile("PROG.CTL", "POINTERS 1CH-1DH\n");
+    const RunResult result = RunImage("PROG /F:PROG /A /E /C:Z,8,0,N,Y", files);
+    ASSERT_EQ(result.status, 0) << result.console;
+    for (const char* why : {"; why: the start address\r\n", "; why: the vector at 16'8\r\n",
+                            "; why: the jump or call at 16'0\r\n", "; why: entry 1 of the table of pointers at 16'1C\r\n",
+                            "; why: after the inline bytes of the call at 16'14\r\n",
+                            "; why: the jump or call at 16'14\r\n"}) {
+        EXPECT_NE(result.output.find(why), std::string::npos) << why << "\n" << result.output;
+    }
+    EXPECT_TRUE(CheckLabels(result.output).Empty()) << CheckLabels(result.output).Describe();
+    // Without /E no reason is written.
+    const RunResult plain = RunImage("PROG /F:PROG /A /C:Z,8,0,N,Y", files);
+    EXPECT_EQ(plain.output.find("; why:"), std::string::npos);
 }
 
 TEST(PlannedRun, InlineLinesSayWhatFollowsTheCallsOfARoutineOutsideTheImage) {
