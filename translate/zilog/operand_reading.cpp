@@ -13,10 +13,10 @@ void MarkUnfaithful(SourceLine& line, int start, int fault) {
     line.SetCursor(cursor);
 }
 
-LineText ReadConvertedExpression(SourceLine& line, Notation notation, BlankInOperand blank) {
+LineText ReadConvertedExpression(SourceLine& line, Notation notation, BlankInOperand blank, ExpressionUse use) {
     const int start = line.Cursor();
     LineText expression = line.ReadOperand(blank);
-    MarkUnfaithful(line, start, ConvertExpression(expression, notation));
+    MarkUnfaithful(line, start, ConvertExpression(expression, notation, use));
     return expression;
 }
 
@@ -27,9 +27,9 @@ LineText ReadConvertedOperand(SourceLine& line, Notation notation) {
     return operand;
 }
 
-void TranslateExpressionOperand(SourceLine& line, Notation notation) {
+void TranslateExpressionOperand(SourceLine& line, Notation notation, ExpressionUse use) {
     const int start = line.Cursor();
-    const LineText expression = ReadConvertedExpression(line, notation);
+    const LineText expression = ReadConvertedExpression(line, notation, BlankInOperand::Ends, use);
     line.ReplaceSpan(start, expression.View());
 }
 

@@ -13,11 +13,12 @@ namespace vexa::zilog {
 void MarkUnfaithful(SourceLine& line, int start, int fault);
 
 // The next operand (from the cursor) converted as an expression.
-LineText ReadConvertedExpression(SourceLine& line, Notation notation, BlankInOperand blank = BlankInOperand::Ends);
+LineText ReadConvertedExpression(SourceLine& line, Notation notation, BlankInOperand blank = BlankInOperand::Ends,
+                                 ExpressionUse use = ExpressionUse::Value);
 // The next operand converted as an instruction operand.
 LineText ReadConvertedOperand(SourceLine& line, Notation notation);
 
 // The operand at the cursor replaced by its conversion as an expression.
-void TranslateExpressionOperand(SourceLine& line, Notation notation);
+void TranslateExpressionOperand(SourceLine& line, Notation notation, ExpressionUse use = ExpressionUse::Value);
 
 }  // namespace vexa::zilog

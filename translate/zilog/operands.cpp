@@ -49,6 +49,26 @@ constexpr WordRow dottedWordTable[] = {
 };
 static_assert(std::size(dottedWordTable) == 4);
 
+// Operator words of many assemblers, which Zilog's notation and VEXA take
+// for names. Sorted.
+constexpr std::string_view operatorWordTable[] = {
+    "AND", "EQ", "GE", "GT", "HIGH", "LE", "LOW", "LT", "MOD", "NE", "NOT", "OR", "SHL", "SHR", "XOR",
+};
+static_assert(std::size(operatorWordTable) == 15);
+static_assert(Sorted(operatorWordTable));
+
+// The operator characters that stand between two terms.
+constexpr bool IsBinaryOperatorCharacter(char ch) { return ch == '&' || ch == '^' || ch == '=' || ch == '<' || ch == '>'; }
+
+constexpr bool IsComparisonCharacter(char ch) { return ch == '=' || ch == '<' || ch == '>'; }
+
+// The characters that stand in an expression of Zilog's notation besides
+// names, numbers and the operator characters of operatorTable.
+constexpr bool IsZilogExpressionCharacter(char ch) {
+    return IsBlankCharacter(ch) || ch == '+' || ch == '-' || ch == '*' || ch == '/' || ch == '(' || ch == ')' ||
+           ch == '.' || ch == '\'' || ch == '"' || ch == '?' || ch == '_';
+}
+
 // Sorted by the Zilog word; looked up by exact comparison.
 constexpr WordRow conditionTable[] = {
     {"C", "CS"},
@@ -179,6 +199,14 @@ int ConvertCharacterConstant(LineText& text, int position) {
     if (closing > text.Length()) return closing;
     text.SetAt(closing, kDoubleQuote);
     return closing + 1;
+}
+
+// Whether a letter-quote-digits number stands at `position` (on the letter).
+bool IsRadixLetterNumber(const LineText& text, int position) {
+    const char letter = text.At(position);
+    const char firstDigit = ToUpperCharacter(text.At(position + 2));
+    return std::any_of(std::begin(radixLetterTable), std::end(radixLetterTable),
+                       [&](const RadixLetterRow& row) { return row.letter == letter && row.isDigit(firstDigit); });
 }
 
 // A letter-quote-digits number at `position` (on the letter); returns where
@@ -323,7 +351,7 @@ int ConvertDoubleQuoted(LineText& text, int position, Notation notation, const N
 // The expression from position `start` to the end of the text, converted
 // where it stands; what stands before `start` is not looked at. A fault is
 // returned as its position in the text as given.
-int ConvertExpressionFrom(LineText& text, int start, Notation notation) {
+int ConvertExpressionFrom(LineText& text, int start, Notation notation, ExpressionUse use = ExpressionUse::Value) {
     const int originalLength = text.Length();
     int fault = 0;
     // Every edit lies in front of the scan, so the characters from the scan
@@ -364,7 +392,16 @@ int ConvertExpressionFrom(LineText& text, int start, Notation notation) {
         // number, except a single letter right before a quote (the
         // radix-letter form).
         if (IsLetter(ch) && text.At(position + 1) != kQuote) {
-            position = NameEnd(text, position);
+            const int end = NameEnd(text, position);
+            // A word that many assemblers read as an operator ("5 AND 3",
+            // "HIGH X"), which VEXA would take for a name.
+            const bool alone = position == start && end == text.Length() + 1;
+            if ((alone || IsBlankCharacter(text.At(position - 1)) || IsBlankCharacter(text.At(end))) &&
+                HoldsWord<operatorWordTable>(text.View().substr(static_cast<std::size_t>(position - 1),
+                                                                 static_cast<std::size_t>(end - position)))) {
+                noteFault(position);
+            }
+            position = end;
             continue;
         }
         if (ch == '$' && IsHexadecimal(text.At(position + 1))) {
@@ -377,6 +414,10 @@ int ConvertExpressionFrom(LineText& text, int start, Notation notation) {
         const auto op = std::find_if(std::begin(operatorTable), std::end(operatorTable),
                                      [ch](const CharacterRow& row) { return row.zilog == ch; });
         if (op != std::end(operatorTable)) {
+            // Two operator characters in a row ("<>", "&&", "=<") are one
+            // operator for the assemblers that read them, and two in VEXA.
+            if (IsBinaryOperatorCharacter(ch) && IsBinaryOperatorCharacter(text.At(position + 1))) noteFault(position);
+            if (use == ExpressionUse::Value && IsComparisonCharacter(ch)) noteFault(position);
             Replace(text, position, 1, op->vexa);
             position += LengthOf(op->vexa);
             continue;
@@ -394,9 +435,16 @@ int ConvertExpressionFrom(LineText& text, int start, Notation notation) {
             continue;
         }
         if (text.At(position + 1) == kQuote) {
+            // Today's assemblers read no radix letter; one reads the letter
+            // with its quote as the alternate register ("H'").
+            if (notation == Notation::Extended && IsRadixLetterNumber(text, position)) noteFault(position);
             position = ConvertRadixLetter(text, position);
             continue;
         }
+        // A character that Zilog's notation has no use for in an expression
+        // ("|", "!", "~", "%", "#"...) means something else to each
+        // assembler that reads it (the extended notation reads some).
+        if (notation == Notation::Zilog && !IsZilogExpressionCharacter(ch)) noteFault(position);
         ++position;
     }
     return fault;
@@ -454,7 +502,9 @@ const NameMarkRow* FindNameMark(char mark) {
     return nullptr;
 }
 
-int ConvertExpression(LineText& text, Notation notation) { return ConvertExpressionFrom(text, 1, notation); }
+int ConvertExpression(LineText& text, Notation notation, ExpressionUse use) {
+    return ConvertExpressionFrom(text, 1, notation, use);
+}
 
 int ConvertOperand(LineText& text, Notation notation) {
     if (text.Empty()) return 0;

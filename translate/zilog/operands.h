@@ -50,10 +50,15 @@ Escape ReadEscape(std::string_view afterBackslash);
 // at the last character ("(2)+(3)" is not).
 bool IsParenthesised(std::string_view operand);
 
+// What an expression's value is for. A comparison is true as -1 for most
+// assemblers and as 1 for others: in a value that is no one value, and it
+// is marked; in a condition only whether it is 0 counts.
+enum class ExpressionUse { Value, Condition };
+
 // Numbers with radix suffixes, radix letters or "$" in front, character
 // constants, operator characters, the dotted operator words and the
 // location counter; names stay as written.
-int ConvertExpression(LineText& text, Notation notation = Notation::Zilog);
+int ConvertExpression(LineText& text, Notation notation = Notation::Zilog, ExpressionUse use = ExpressionUse::Value);
 // An instruction operand: register, register indirect, indexed, direct
 // address or immediate value.
 int ConvertOperand(LineText& text, Notation notation = Notation::Zilog);

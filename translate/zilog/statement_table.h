@@ -19,6 +19,7 @@ enum class StatementRule {
     Rotation,              // as SingleOperand; a "Z" in front of the mnemonic for register A
     BitOperation,          // bit,operand -> operand:#bit
     ExpressionOperand,     // an expression, no "#"
+    ConditionOperand,      // as ExpressionOperand, the condition of .IF
     Multiply,              // rr -> r,r,rr
     Exchange,
     Input,
@@ -64,7 +65,7 @@ constexpr StatementRow statementTable[] = {
     {"BIT", "TEST", BitOperation},
     {"CALL", "CALL", JumpOrCall, ""},
     {"CCF", "NOTC", WordOnly},
-    {"COND", ".IF", ExpressionOperand},          // directive
+    {"COND", ".IF", ConditionOperand},          // directive
     {"CP", "COMP", AccumulatorOperation, "A"},
     {"CPD", "", WordOnly},
     {"CPDR", "", WordOnly},
@@ -95,7 +96,7 @@ constexpr StatementRow statementTable[] = {
     {"EXITM", "", Unsupported},                  // directive
     {"EXX", "EX\tBL", WordOnly},
     {"HALT", "WAIT", WordOnly},
-    {"IF", ".IF", ExpressionOperand},            // directive
+    {"IF", ".IF", ConditionOperand},            // directive
     {"IFDEF", "", Unsupported},                  // directive
     {"IFNDEF", "", Unsupported},                 // directive
     {"IM", "", InterruptMode},

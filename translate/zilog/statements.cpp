@@ -69,11 +69,13 @@ bool StatementEndsHere(SourceLine& line) {
     return ends;
 }
 
-void TranslateAccumulatorOperation(SourceLine& line, const ZilogState& state, std::string_view destination) {
+// `accumulatorWrittenOut`: "SUB A,B" is "SUB B" (as an assembler takes it;
+// the one that takes "AND A,B" reads "AND A", so that stays marked).
+void TranslateAccumulatorOperation(SourceLine& line, const ZilogState& state, std::string_view destination,
+                                   bool accumulatorWrittenOut) {
     const int start = line.Cursor();
     Text source = ReadStatementOperand(line, state);
-    if (destination == "A" && source == "A" && line.IsComma()) {
-        // "SUB A,B": the accumulator written out, as some assemblers take it.
+    if (accumulatorWrittenOut && source == "A" && line.IsComma()) {
         line.SkipSeparator();
         source = ReadStatementOperand(line, state);
     }
@@ -309,11 +311,13 @@ void TranslateStatement(TranslationContext& context, ZilogState& state, const Sc
     switch (row->rule) {
         case WordOnly: return;
         case SwappedPair: return TranslateSwappedPair(line, state, row->detail == "A");
-        case AccumulatorOperation: return TranslateAccumulatorOperation(line, state, row->detail);
+        case AccumulatorOperation:
+            return TranslateAccumulatorOperation(line, state, row->detail, row->zilog == "SUB");
         case SingleOperand: return TranslateSingleOperand(line, state);
         case Rotation: return TranslateRotation(line, state, word.start);
         case BitOperation: return TranslateBitOperation(line, state);
         case ExpressionOperand: return TranslateExpressionOperand(line, state.notation);
+        case ConditionOperand: return TranslateExpressionOperand(line, state.notation, ExpressionUse::Condition);
         case Multiply: return TranslateMultiply(line, state);
         case Exchange: return TranslateExchange(line, state);
         case Input: return TranslateInput(line, state, word.start, row->detail);

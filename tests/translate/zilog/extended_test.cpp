@@ -81,8 +81,9 @@ TEST(ZilogExtended, TheOptionIsTakenFromAnywhereOnTheCommandLineAndOnlyChangesWh
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.outputName, "B.OUT");
     EXPECT_EQ(result.output, "\t.PROC\tZ80\r\n\tMOVE #16'1F,A\r\n\tMOVE #2'01,A\r\n");
-    // Without it, "%" is no number prefix; "$" with digits is one either way.
-    EXPECT_EQ(Lines("\tld a,$1F\n\tld a,%01\n"), "\tMOVE #16'1F,A\n\tMOVE #%01,A\n");
+    // Without it, "%" is no number prefix, and marked; "$" with digits is
+    // one either way.
+    EXPECT_EQ(Lines("\tld a,$1F\n\tld a,%01\n"), "\tMOVE #16'1F,A\n\tMOVE #%01,A\n\t       ^ 46\n");
 }
 
 TEST(ZilogExtended, AFrontEndSetsTheFlagWithoutTheOption) {

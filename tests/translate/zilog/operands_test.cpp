@@ -16,6 +16,9 @@ struct Case {
 
 using Conversion = int (*)(LineText&, Notation);
 
+int ConvertValue(LineText& text, Notation notation) { return ConvertExpression(text, notation); }
+int ConvertTruth(LineText& text, Notation notation) { return ConvertExpression(text, notation, ExpressionUse::Condition); }
+
 std::string Apply(Conversion conversion, std::string_view text) {
     LineText converted(text);
     conversion(converted, Notation::Zilog);
@@ -39,7 +42,7 @@ void ExpectConversions(Conversion conversion, std::initializer_list<Case> cases,
 }
 
 TEST(ConvertExpression, NumbersWithRadixSuffixes) {
-    ExpectConversions(ConvertExpression, {
+    ExpectConversions(ConvertValue, {
         {"0FFH", "16'FF"},      {"00FFH", "16'0FF"},   {"0H", "16'0"},      {"0A5H", "16'A5"},
         {"0A5DH", "16'A5D"},    {"1DH", "16'1D"},      {"1BH", "16'1B"},    {"1FX", "16'1F"},
         {"1010B", "2'1010"},    {"17Q", "8'17"},       {"17O", "8'17"},     {"99D", "10'99"},
@@ -51,7 +54,7 @@ TEST(ConvertExpression, NumbersWithRadixSuffixes) {
 }
 
 TEST(ConvertExpression, NamesAreUnitsAndDollarHexIsANumber) {
-    ExpectConversions(ConvertExpression, {
+    ExpectConversions(ConvertValue, {
         // Digits and radix letters inside a name belong to the name.
         {"C26D", "C26D"}, {"SAR0H", "SAR0H"}, {"ADD16X", "ADD16X"}, {"LOOP2B", "LOOP2B"},
         {"L1H", "L1H"}, {"X2D", "X2D"}, {"LABEL_1?+1", "LABEL_1?+1"}, {"A1+0FH", "A1+16'F"},
@@ -64,7 +67,7 @@ TEST(ConvertExpression, NamesAreUnitsAndDollarHexIsANumber) {
 }
 
 TEST(ConvertExpression, ExtendedNotationNumbersNamesAndOperators) {
-    ExpectConversions(ConvertExpression, {
+    ExpectConversions(ConvertValue, {
         {"%0101", "2'0101"}, {"0B0101", "2'0101"}, {"0X1F", "16'1F"}, {"#1F", "16'1F"}, {"$1F", "16'1F"},
         {"X+%11", "X+2'11"}, {"(%1)", "(2'1)"},
         {"0B1H", "16'B1"},     // a suffix number whose digits begin 0B
@@ -77,14 +80,14 @@ TEST(ConvertExpression, ExtendedNotationNumbersNamesAndOperators) {
         {"A^B", "A.OR.B", 2}, {"A%4", "A%4", 2}, {"A<=B", "A.LT..EQ.B", 2}, {"\"AB\"", "\"AB\"", 1},
         {"0X1FG", "16'1FG", 5}, {"%102", "2'102", 4},
     }, Notation::Extended);
-    // Without the option these stay Zilog forms.
-    ExpectConversions(ConvertExpression, {
-        {"_START", "_START"}, {"A|B", "A|B"}, {"#1F", "#1F"}, {"%0101", "%0101"}, {"\"AB\"", "\"AB\"", 1},
+    // Without the option these stay as written, and what Zilog's notation has no use for is marked.
+    ExpectConversions(ConvertValue, {
+        {"_START", "_START"}, {"A|B", "A|B", 2}, {"#1F", "#1F", 1}, {"%0101", "%0101", 1}, {"\"AB\"", "\"AB\"", 1},
     });
 }
 
 TEST(ConvertExpression, RadixLettersCharactersOperatorsAndWords) {
-    ExpectConversions(ConvertExpression, {
+    ExpectConversions(ConvertValue, {
         {"H'1F", "16'1F"},
         {"X'1F", "16'1F"},
         {"B'101", "2'101"},
@@ -104,8 +107,8 @@ TEST(ConvertExpression, RadixLettersCharactersOperatorsAndWords) {
         {"'A'+1", "\"A\"+1"},
         {"$+3", "APC+3"},
         {"LABEL&0FH", "LABEL.AND.16'F"},
-        {"A<>B", "A.LT..GT.B"},
-        {"A^B\\C=D", "A.OR.B.NOT.C.EQ.D"},
+        {"A<>B", "A.LT..GT.B", 2},  // one operator for the assemblers that read it, two in VEXA: marked
+        {"A^B\\C=D", "A.OR.B.NOT.C.EQ.D", 6},  // a comparison in a value is marked
         {"X.SHR.2", "X.SR.2"},
         {"X.SHL.2", "X.SL.2"},
         {"A.UGT.B", "A.HI.B"},
@@ -116,10 +119,17 @@ TEST(ConvertExpression, RadixLettersCharactersOperatorsAndWords) {
     });
 }
 
+TEST(ConvertExpression, ComparisonsAreMarkedInValuesOnly) {
+    // True is -1 for some assemblers and 1 for others; a condition only asks
+    // whether it is 0.
+    ExpectConversions(ConvertValue, {{"X=1", "X.EQ.1", 2}, {"A>B", "A.GT.B", 2}, {"1<2", "1.LT.2", 2}});
+    ExpectConversions(ConvertTruth, {{"X=1", "X.EQ.1"}, {"A>B", "A.GT.B"}, {"1<2", "1.LT.2"}, {"A<>B", "A.LT..GT.B", 2}});
+}
+
 TEST(ConvertExpression, GrowthPastTheOldLineLengthLosesNothing) {
     std::string apc;
     for (int i = 0; i < 200; ++i) apc += "APC";
-    EXPECT_EQ(Apply(ConvertExpression, std::string(200, '$')), apc);
+    EXPECT_EQ(Apply(ConvertValue, std::string(200, '$')), apc);
 }
 
 TEST(ConvertOperand, RegistersIndirectIndexedDirectAndImmediate) {

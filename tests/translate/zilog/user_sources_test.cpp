@@ -43,7 +43,8 @@ TEST(UserSources, ShortFormsWithTheAccumulatorImplied) {
         {"\tadd 2", "\tADD #2,A\n", "\tADD #2,A\n"},
         {"\tADD (HL) ; x", "\tADD {HL},A ; x\n", "\tADD {HL},A ; x\n"},
         {"\tSUB A,B", "\tSUB B,A\n", "\tSUB B,A\n"},
-        {"\tCP A,(IX+1)", "\tCOMP {IX}+1,A\n", "\tCOMP {IX}+1,A\n"},
+        // The one assembler that takes "AND A,B" reads "AND A": marked.
+        {"\tAND A,B", "\tAND A,A,B\n\t       ^ 46\n", "\tAND A,A,B\n\t       ^ 46\n"},
         // The two-operand forms are as before.
         {"\tADD HL,DE", "\tADD DE,HL\n", "\tADD DE,HL\n"},
         {"\tSUB A", "\tSUB A,A\n", "\tSUB A,A\n"},
@@ -95,6 +96,24 @@ TEST(UserSources, EscapesBecomeBytesWithTheOptionAndAreMarkedWhereAssemblersDiff
         // "<" begins a byte by its number inside a VEXA string.
         {"\tDB 'a<b'", "\t.ASCII\t\"a<16'3C>b\"\n", "\t.ASCII\t\"a<16'3C>b\"\n"},
         {"\tDEFM 'a<b'", "\t.ASCII \"a<16'3C>b\"\n", "\t.ASCII\t\"a<16'3C>b\"\n"},
+    });
+}
+
+TEST(UserSources, ExpressionsThatAssemblersReadDifferentlyAreMarked) {
+    ExpectBoth({
+        // Operator words, which VEXA would take for names.
+        {"\tDB 5 AND 3", "\t.8 5 AND 3\n\t     ^ 46\n", "\t.8 5 AND 3\n\t     ^ 46\n"},
+        {"\tDEFW HIGH 9", "\t.16 HIGH ,9\n\t    ^ 46\n", "\t.16 HIGH ,9\n\t    ^ 46\n"},
+        // Two operator characters, one operator for those that read it.
+        {"\tLD A,(1&&2)", "\tMOVE 1.AND..AND.2,A\n\t         ^ 46\n", "\tMOVE 1.AND..AND.2,A\n\t         ^ 46\n"},
+        // A comparison is -1 or 1, as the assembler has it; in a condition
+        // only whether it is 0 counts.
+        {"\tLD A,X=1", "\tMOVE #X.EQ.1,A\n\t        ^ 46\n", "\tMOVE #X.EQ.1,A\n\t        ^ 46\n"},
+        {"\tIF X=1", "\t.IF X.EQ.1\n", "\t.IF X.EQ.1\n"},
+        // What Zilog's notation has no use for; with the option, the radix
+        // letter, which one assembler reads as the alternate register.
+        {"\tLD A,1|2", "\tMOVE #1|2,A\n\t        ^ 46\n", "\tMOVE #1.OR.2,A\n"},
+        {"\tLD A,H'1F", "\tMOVE #16'1F,A\n", "\tMOVE #16'1F,A\n\t       ^ 46\n"},
     });
 }
 
