@@ -344,6 +344,11 @@ int ConvertDoubleQuoted(LineText& text, int position, Notation notation, const N
         Replace(text, position, closing - position + 1, number);
         return position + LengthOf(number);
     }
+    if (text.At(position + 1) == kDoubleQuote && text.At(position + 2) == kDoubleQuote) {
+        // The double quote itself: VEXA writes it doubled, as some sources do.
+        if (text.At(position + 3) != kDoubleQuote) text.Insert(position + 1, "\"");
+        return std::min(position + 4, text.Length() + 1);
+    }
     if (text.At(position + 2) != kDoubleQuote) noteFault(position + (text.At(position + 1) == '\\' ? 1 : 0));
     return std::min(position + 3, text.Length() + 1);
 }

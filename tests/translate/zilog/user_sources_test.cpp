@@ -67,6 +67,8 @@ TEST(UserSources, DoubleQuotedTextsKeepTheirCase) {
     ExpectBoth({
         {"\tDB \"Hello, World\",0", "\t.ASCII\t\"Hello, World\"\n\t.8\t0\n", "\t.ASCII\t\"Hello, World\"\n\t.8\t0\n"},
         {"\tLD A,\"x\"", "\tMOVE #\"x\",A\n", "\tMOVE #\"x\",A\n"},
+        {"\tSBC \"\"\"", "\tSUBC #\"\"\"\",A\n", "\tSUBC #\"\"\"\",A\n"},  // the double quote stands doubled
+        {"\tCP \"\"\"\"", "\tCOMP #\"\"\"\",A\n", "\tCOMP #\"\"\"\",A\n"},
         {"\tDB \"a;b\"", "\t.ASCII\t\"a;b\"\n", "\t.ASCII\t\"a;b\"\n"},
         {"\tDEFM \"It's\"", "\t.ASCII \"It's\"\n", "\t.ASCII\t\"It's\"\n"},
         // Several characters where one must stand: marked, in either notation.
