@@ -14,7 +14,7 @@ seconds=${2:?seconds per target}
 shift 2
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(disasm_image disasm_command_line disasm_plan zilog_source zilog_command_line dialect_source dialect_command_line)
+  targets=(disasm_image disasm_command_line disasm_plan zilog_source zilog_statement zilog_command_line dialect_source dialect_command_line)
 fi
 
 failed=0

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, only where it is missing:
 #   scripts/install-deps.sh            cmake, g++, make, CLI11, GoogleTest, a ROM to disassemble,
-#                                      the GNU assembler for Z80 of the round-trip tests
+#                                      the Z80 assemblers of the round-trip and differential tests
 #   scripts/install-deps.sh programs   only what the programs need (no GoogleTest, no test inputs)
 #   scripts/install-deps.sh fuzz   also clang and its fuzzer runtime
 #   scripts/install-deps.sh bench  also the disassemblers the bench compares with
@@ -16,8 +16,11 @@ if [ "${1:-}" != programs ]; then
   [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   # A real ROM that the disassembler tests read.
   [ -e /usr/share/spectrum-roms/opense.rom ] || need+=(opense-basic)
-  # The assembler that the Zilog translator's round-trip tests compare bytes with.
+  # The assemblers that the Zilog translator's round-trip and differential tests compare bytes
+  # with; z80asm also brings the example sources those tests translate.
   command -v z80-unknown-coff-as >/dev/null 2>&1 || need+=(binutils-z80)
+  command -v pasmo >/dev/null 2>&1 || need+=(pasmo)
+  command -v z80asm >/dev/null 2>&1 || need+=(z80asm)
 fi
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)

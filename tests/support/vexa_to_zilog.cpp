@@ -157,7 +157,9 @@ std::string Expression(std::string_view e) {
                 continue;
             }
         }
-        out += ch;
+        // Blanks beside operators carry no meaning in VEXA; the assembler
+        // takes none inside an indexed operand.
+        if (ch != ' ' && ch != '\t') out += ch;
         ++i;
     }
     return out;
@@ -351,6 +353,7 @@ BackTranslation VexaToZilog(std::string_view vexa) {
     std::string equates;
     // The I/O width, from the ".PROCSET" line: it tells the ports apart.
     bool io16 = false;
+    int statementStarts = 0;
     std::istringstream lines{std::string(vexa)};
     std::string line;
     while (std::getline(lines, line)) {
@@ -366,6 +369,12 @@ BackTranslation VexaToZilog(std::string_view vexa) {
         }
         std::string label;
         std::string rest = line;
+        // A label may stand after blanks, with its colon.
+        if (const std::size_t first = line.find_first_not_of(" \t"); first != 0 && first != std::string::npos) {
+            std::size_t end = first;
+            while (end < line.size() && IsNamePart(line[end])) ++end;
+            if (end > first && end < line.size() && line[end] == ':') line.erase(0, first);
+        }
         if (!line.empty() && !std::isspace(static_cast<unsigned char>(line[0]))) {
             std::size_t end = 0;
             while (end < line.size() && IsNamePart(line[end])) ++end;
@@ -390,6 +399,11 @@ BackTranslation VexaToZilog(std::string_view vexa) {
         rest = Trim(rest);
         std::string word = rest.substr(0, rest.find_first_of(" \t"));
         const std::string operands = word.size() < rest.size() ? rest.substr(word.size()) : "";
+        // A macro definition: the assembler's own, named by the label.
+        if (word == ".MACRO" || word == ".ENDMACRO") {
+            stretches.back().zilog += word == ".ENDMACRO" ? "\t.endm\n" : "\t.macro " + label + " " + Trim(operands) + "\n";
+            continue;
+        }
         if (word == ".LOC") {
             stretches.push_back({Expression(Trim(operands)), label.empty() ? "" : label + ":\n"});
             continue;
@@ -403,6 +417,16 @@ BackTranslation VexaToZilog(std::string_view vexa) {
                 continue;
             }
             statement = *zilog;
+            // APC is where the statement begins, also in the later items of
+            // a data list, where the assembler's "$" has moved on: a label
+            // of its own stands for it.
+            if (statement.find('$') != std::string::npos) {
+                const std::string start = "STATEMENT_START_" + std::to_string(++statementStarts);
+                for (std::size_t at = statement.find('$'); at != std::string::npos; at = statement.find('$', at)) {
+                    statement.replace(at, 1, start);
+                }
+                stretches.back().zilog += start + ":\n";
+            }
         }
         // Storage reserved without a value places no bytes; a fill does.
         const bool reserves = statement.rfind("DEFS ", 0) == 0 && statement.find(',') == std::string::npos;
