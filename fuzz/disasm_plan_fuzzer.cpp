@@ -2,7 +2,7 @@
 // image, with and without area detection and the deeper analysis. The first
 // bytes choose:
 //   0  flags: 1 detect areas, 2 listing, 4 deeper analysis, 8 an entry
-//      point on the command line (bytes 3, 4)
+//      point on the command line (bytes 3, 4), 16 the reasons (--why)
 //   1, 2  the length of the control file's text, which follows; the rest is
 //      the image, loaded at 16'100
 // A run that writes its output keeps every label defined, and a listing
@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool listing = (flags & 2) != 0;
     if (listing) arguments.push_back("-l");
     if ((flags & 4) != 0) arguments.push_back("--deep");
+    if ((flags & 16) != 0) arguments.push_back("--why");
     if ((flags & 8) != 0) {
         arguments.push_back("--entry");
         arguments.push_back(std::to_string(entry));

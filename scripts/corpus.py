@@ -12,6 +12,9 @@ writing a listing:
            control file;
   deep   - the same with the deeper analysis.
 
+and then, from the deep run with --why, how many program areas each kind of
+evidence led to.
+
 A listing line with an address and bytes whose operation is no data
 directive is code; everything else is not. The classification is scored
 with the corpus's own score.py: "found" is the share of the truth's code
@@ -67,7 +70,36 @@ def code_addresses(listing):
     return code
 
 
-def run_mode(program_dir, work, entry, with_entries, deep):
+# The kinds of --why comments, by the words they begin with.
+WHY_KINDS = [
+    ("start", "why: the start address"),
+    ("entry", "why: an entry point"),
+    ("pointer", "why: entry"),  # also "of the table of code addresses": told apart below
+    ("vector", "why: the vector"),
+    ("jp row", "why: row"),
+    ("loaded", "why: the address loaded"),
+    ("call", "why: the jump or call"),
+    ("inline", "why: after the inline bytes"),
+    ("other", "why:"),
+]
+
+
+def why_counts(listing):
+    """How many program areas each kind of evidence led to."""
+    counts = {}
+    for line in listing.splitlines():
+        text = line.strip()
+        if not text.startswith("; why:"):
+            continue
+        text = text[2:]
+        kind = next(k for k, start in WHY_KINDS if text.startswith(start))
+        if kind == "pointer" and "table of code addresses" in text:
+            kind = "table"
+        counts[kind] = counts.get(kind, 0) + 1
+    return counts
+
+
+def run_mode(program_dir, work, entry, with_entries, deep, why=False):
     image = os.path.join(work, entry["file"])
     arguments = [os.path.join(program_dir, "Z80_VEXADIS"), "-q", "-a", "-l",
                  "-p", entry["processor"], "-s", "0x" + entry["load"]]
@@ -82,13 +114,16 @@ def run_mode(program_dir, work, entry, with_entries, deep):
         arguments += ["-c", control]
     if deep:
         arguments.append("--deep")
+    if why:
+        arguments.append("--why")
     output = os.path.join(work, entry["name"] + ".lst")
     arguments += ["-o", output, image]
     result = subprocess.run(arguments, capture_output=True, text=True)
     if result.returncode != 0:
         return None, result.stderr.strip() or result.stdout.strip()
     with open(output, encoding="latin-1") as f:
-        return code_addresses(f.read()), ""
+        text = f.read()
+    return (why_counts(text) if why else code_addresses(text)), ""
 
 
 def main():
@@ -104,6 +139,7 @@ def main():
     header = "%-10s" % "program" + "".join("  %17s" % ("%s found/misread" % mode) for mode, _, _ in MODES)
     print(header)
     failures = 0
+    whys = []
     with tempfile.TemporaryDirectory() as work:
         for entry in entries:
             with open(os.path.join(corpus, entry["file"]), "rb") as source, \
@@ -129,11 +165,21 @@ def main():
                 total[3] += len(data)
                 row += "  %8.1f/%8.1f" % (score.share(code_found, len(code)), score.share(data_misread, len(data)))
             print(row)
+            counts, error = run_mode(program_dir, work, entry, True, True, why=True)
+            whys.append((entry["name"], counts))
     row = "%-10s" % "overall"
     for mode, _, _ in MODES:
         found, code, misread, data = totals[mode]
         row += "  %8.1f/%8.1f" % (score.share(found, code), score.share(misread, data))
     print(row)
+    print()
+    print("program areas of the deep run by what led to them (--why):")
+    for name, counts in whys:
+        if counts is None:
+            print("%-10s failed" % name)
+            continue
+        print("%-10s %s" % (name, ", ".join("%s %d" % (k, counts[k]) for k, _ in WHY_KINDS + [("table", "")]
+                                              if k in counts) or "none"))
     return 1 if failures else 0
 
 
