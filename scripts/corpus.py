@@ -80,6 +80,7 @@ WHY_KINDS = [
     ("loaded", "why: the address loaded"),
     ("call", "why: the jump or call"),
     ("inline", "why: after the inline bytes"),
+    ("gap", "why: a gap"),
     ("other", "why:"),
 ]
 
@@ -173,7 +174,7 @@ def main():
         row += "  %8.1f/%8.1f" % (score.share(found, code), score.share(misread, data))
     print(row)
     print()
-    print("program areas of the deep run by what led to them (--why):")
+    print("the reasons --why writes in the deep run, by kind:")
     for name, counts in whys:
         if counts is None:
             print("%-10s failed" % name)

@@ -55,6 +55,17 @@ void ForEachTarget(const Decoded& decoded, std::uint8_t firstByte, Visit visit) 
 
 }  // namespace
 
+// Whether a jump or call of a trial is evidence of code when it reaches
+// known code: a restart is one byte that data holds often (FF), and the
+// conditions of parity and sign are rare on calls and jumps of real code,
+// while the address bytes of a table decode to them (EC, E4, F4, FC...).
+bool IsEvidence(const Decoded& decoded) {
+    constexpr std::uint8_t kParityOdd = 5, kParityEven = 6, kPlus = 7, kMinus = 8;
+    if (decoded.mnemonic == Mnemonic::Rst) return false;
+    const std::uint8_t c = decoded.condition;
+    return c != kParityOdd && c != kParityEven && c != kPlus && c != kMinus;
+}
+
 bool EndsFlow(const Decoded& decoded) {
     return decoded.endsPath || decoded.mnemonic == Mnemonic::RetI || decoded.mnemonic == Mnemonic::RetN;
 }
@@ -190,6 +201,23 @@ CandidateVerdict TryCandidate(const LoadedImage& image, ProcessorSetting process
 CandidateTrials::CandidateTrials(const LoadedImage& image, ProcessorSetting processor, InlineRoutines* routines)
     : image_(image), processor_(processor), routines_(routines), flags_(image.bytes.size(), 0) {}
 
+CandidateVerdict CandidateTrials::TryGap(std::uint16_t entry, std::uint32_t end, CodeMap& map, Finding why,
+                                         int knownTargets) {
+    limitFirst_ = entry;
+    limitEnd_ = end;
+    CandidateVerdict verdict = DecodeFlows(std::span<const std::uint16_t>(&entry, 1), map, std::span<const Finding>(&why, 1));
+    limitFirst_ = 0;
+    limitEnd_ = 0x10000;
+    if (verdict == CandidateVerdict::Accepted && knownTargetsMet_ < knownTargets) verdict = CandidateVerdict::TooLittleEvidence;
+    if (verdict == CandidateVerdict::Accepted) {
+        for (const auto& [address, finding] : trialFindings_) map.NoteFinding(address, finding);
+        for (const TrialInstruction& t : trial_) map.MarkInstruction(t.address, t.length);
+        for (const auto& [first, end] : inlineData_) map.MarkData(first, end);
+    }
+    Forget();
+    return verdict;
+}
+
 CandidateVerdict CandidateTrials::Try(std::span<const std::uint16_t> entries, CodeMap& map,
                                       std::span<const Finding> why) {
     const CandidateVerdict verdict = DecodeFlows(entries, map, why);
@@ -213,6 +241,7 @@ void CandidateTrials::Forget() {
     trial_.clear();
     pending_.clear();
     trialFindings_.clear();
+    knownTargetsMet_ = 0;
 }
 
 CandidateVerdict CandidateTrials::DecodeFlows(std::span<const std::uint16_t> entries, const CodeMap& map,
@@ -258,6 +287,7 @@ CandidateVerdict CandidateTrials::Follow(std::uint32_t address, Finding why, con
             dataMet_ = address;
             return CandidateVerdict::IntoData;
         }
+        if (address < limitFirst_ || address >= limitEnd_) return CandidateVerdict::Misaligned;
         const std::span<const std::uint8_t> code = image_.From(address, kLongestInstruction);
         const Decoded decoded = Decode(code, static_cast<std::uint16_t>(address), processor_);
         if (decoded.notInstruction) {
@@ -287,7 +317,9 @@ CandidateVerdict CandidateTrials::Follow(std::uint32_t address, Finding why, con
         if (trial_.size() > kLongestCandidateFlow) return CandidateVerdict::TooLong;
         const std::uint32_t from = address;
         ForEachTarget(decoded, code[0], [&](std::uint32_t target) {
-            if (image_.Holds(target)) pending_.emplace_back(target, Finding{FoundBy::Transfer, from});
+            if (!image_.Holds(target)) return;
+            if (map.Use(target) == ByteUse::InstructionStart && IsEvidence(decoded)) ++knownTargetsMet_;
+            pending_.emplace_back(target, Finding{FoundBy::Transfer, from});
         });
         if (EndsFlow(decoded)) return CandidateVerdict::Accepted;
         const AfterCall after = FlowAfterCall(image_, routines_, decoded, code[0], address);

@@ -28,7 +28,7 @@ enum class ByteUse : std::uint8_t {
 // a jump or call (`at` is the address of the table, of the vector, of the
 // loading or jumping instruction; `index` counts rows and entries from 1).
 enum class FoundBy : std::uint8_t {
-    Start, Entry, Pointer, Vector, JumpRow, TableEntry, LoadedAddress, Transfer, AfterInline,
+    Start, Entry, Pointer, Vector, JumpRow, TableEntry, LoadedAddress, Transfer, AfterInline, Gap,
 };
 struct Finding {
     FoundBy by = FoundBy::Entry;
@@ -66,6 +66,7 @@ public:
     // first word kept. Taken back with the instructions marked after it.
     void NoteFinding(std::uint32_t address, Finding finding);
     std::optional<Finding> FindingAt(std::uint32_t address) const;
+    const std::unordered_map<std::uint32_t, Finding>& Findings() const { return findings_; }
 
 private:
     struct NotedFinding {
@@ -120,6 +121,7 @@ enum class CandidateVerdict : std::uint8_t {
     TextLike,          // most of its bytes are printable, or a run of them letters and spaces: a text
     ErasedLike,        // many of its instructions are 00 (NOP) or FF (RST 38h): cleared or erased bytes
     TooLong,
+    TooLittleEvidence, // a gap's flow leads to too little known code
 };
 
 // A candidate entry that no known flow reaches: its whole flow is decoded
@@ -145,6 +147,11 @@ public:
     // one: marked only when every one of them holds up, so that the entries
     // of a table stand or fall together. Known when every entry is known.
     CandidateVerdict Try(std::span<const std::uint16_t> entries, CodeMap& map, std::span<const Finding> why = {});
+    // A trial of the unknown bytes from `entry` up to `end`, that nothing
+    // leads to: its flows may leave them only for known code, and it is
+    // taken only when they jump or call to known code at least
+    // `knownTargets` times.
+    CandidateVerdict TryGap(std::uint16_t entry, std::uint32_t end, CodeMap& map, Finding why, int knownTargets);
     // After a trial that ended IntoData: the byte of data it met.
     std::uint32_t DataMet() const { return dataMet_; }
 
@@ -180,6 +187,11 @@ private:
     // The first instruction of each of the trial's flows, and what led there.
     std::vector<std::pair<std::uint32_t, Finding>> trialFindings_;
     std::uint32_t dataMet_ = 0;
+    // Jumps and calls of the trial's flows to the start of a known instruction.
+    int knownTargetsMet_ = 0;
+    // The bytes a trial may decode: the image, or a gap.
+    std::uint32_t limitFirst_ = 0;
+    std::uint32_t limitEnd_ = 0x10000;
 };
 
 }  // namespace vexa::disasm

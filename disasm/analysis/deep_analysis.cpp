@@ -30,6 +30,10 @@ constexpr int kLongestStraightFlow = 16;
 // How many instructions of a routine called on the way are read to see which
 // pairs it keeps.
 constexpr int kLongestRoutineRead = 32;
+// A gap is tried when it is at least this long, and its flow taken when it
+// jumps or calls to known code at least this often.
+constexpr std::uint32_t kShortestGap = 4;
+constexpr int kGapEvidence = 3;
 
 // The pairs that hold a value derived from one that `carriers` held, after
 // the instruction: a load through a carrier makes its register's pair one,
@@ -82,7 +86,8 @@ public:
           targeted_(kAddresses),
           named_(kAddresses),
           variables_(kAddresses),
-          rejected_(kAddresses) {}
+          rejected_(kAddresses),
+          gapTried_(kAddresses) {}
 
     // Vectors and jump rows first, then, round by round, the addresses that
     // new code loads, and the tables it loads the address of.
@@ -93,9 +98,11 @@ public:
         FindJumpTables();
         do {
             do {
-                ScanNewCode();
-            } while (NextPointerTable());
-        } while (GrowTables());
+                do {
+                    ScanNewCode();
+                } while (NextPointerTable());
+            } while (GrowTables());
+        } while (TryGaps());
         findings_.pointerTables = static_cast<int>(findings_.tables.size());
         for (const PointerTable& table : findings_.tables) findings_.pointerEntries += static_cast<int>(table.end - table.first) / 2;
         std::sort(findings_.tables.begin(), findings_.tables.end(),
@@ -315,6 +322,38 @@ private:
         return changed;
     }
 
+    // Unknown bytes between code that ends its flow and what follows, once
+    // nothing else finds more: tried as code from their first byte, and
+    // taken only with strong evidence (see TryWithEvidence). Whether one was.
+    bool TryGaps() {
+        bool found = false;
+        for (std::uint32_t address = image_.start + 1; address < image_.End(); ++address) {
+            if (!IsUnknown(address) || IsUnknown(address - 1) || gapTried_[address]) continue;
+            gapTried_[address] = true;
+            std::uint32_t end = address;
+            while (end < image_.End() && IsUnknown(end)) ++end;
+            if (end - address < kShortestGap || !EndsFlowBefore(address)) continue;
+            const CandidateVerdict verdict =
+                trials_.TryGap(static_cast<std::uint16_t>(address), end, map_, {FoundBy::Gap, address}, kGapEvidence);
+            if (verdict == CandidateVerdict::Accepted) {
+                ++findings_.gaps;
+                found = true;
+            }
+        }
+        return found;
+    }
+
+    // Whether the known instruction that ends right before `address` ends its flow.
+    bool EndsFlowBefore(std::uint32_t address) const {
+        std::uint32_t before = address;
+        do {
+            --before;
+        } while (before > image_.start && map_.Use(before) == ByteUse::InstructionPart);
+        if (map_.Use(before) != ByteUse::InstructionStart) return false;
+        std::span<const std::uint8_t> code;
+        return EndsFlow(DecodeAt(before, code));
+    }
+
     bool IsJumpRow(std::uint32_t address) const {
         return IsUnknown(address) && IsUnknown(address + 1) && IsUnknown(address + 2) &&
                IsJumpToAddress(image_.At(address), processor_.processor);
@@ -498,6 +537,7 @@ private:
     std::vector<bool> named_;               // per address: known code names it (any of the three)
     std::vector<bool> variables_;           // per address: known code reads or writes there
     std::vector<bool> rejected_;            // per address: a candidate there did not hold up
+    std::vector<bool> gapTried_;            // per address: tried as the start of a gap
     std::vector<std::uint16_t> tableQueue_; // loaded addresses, in the order found
     std::size_t nextTable_ = 0;
     std::vector<std::size_t> growing_;      // tables (indexes into findings_) that may have more entries
@@ -519,7 +559,8 @@ std::string FindingsText(const DeepFindings& findings) {
            Counted(findings.pointerEntries, "entry", "entries") + "), " +
            Counted(findings.jumpTables, "jump table", "jump tables") + " (" +
            Counted(findings.jumpRows, "row", "rows") + "), " +
-           Counted(findings.loadedAddresses, "loaded address", "loaded addresses") + "; " +
+           Counted(findings.loadedAddresses, "loaded address", "loaded addresses") + ", " +
+           Counted(findings.gaps, "gap", "gaps") + "; " +
            Counted(findings.rejected, "candidate", "candidates") + " rejected";
 }
 

@@ -28,6 +28,7 @@ struct DeepFindings {
     int jumpTables = 0;       // runs of JP nn rows
     int jumpRows = 0;         // their rows
     int loadedAddresses = 0;  // addresses loaded into a pair, then jumped through or pushed
+    int gaps = 0;             // unknown bytes after code taken as code on strong evidence
     int rejected = 0;         // candidates (a table counts once) that did not hold up
     std::vector<PointerTable> tables;  // in address order
 };

@@ -82,6 +82,7 @@ std::string WhyText(std::optional<Finding> finding) {
         case FoundBy::LoadedAddress: return "why: the address loaded at " + at;
         case FoundBy::Transfer: return "why: the jump or call at " + at;
         case FoundBy::AfterInline: return "why: after the inline bytes of the call at " + at;
+        case FoundBy::Gap: return "why: a gap after code, whose jumps and calls reach known code";
     }
     return {};
 }
@@ -165,9 +166,19 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
         if (directive.kind == DirectiveKind::Comment) plan.comments.push_back({directive.address, directive.text});
     }
     if (request.why && request.findAreas) {
+        std::vector<std::uint32_t> starts;
         for (const Area& area : plan.areas) {
-            if (area.isProgram) plan.comments.push_back({static_cast<std::uint16_t>(area.start), WhyText(map.FindingAt(area.start))});
+            if (!area.isProgram) continue;
+            starts.push_back(area.start);
+            plan.comments.push_back({static_cast<std::uint16_t>(area.start), WhyText(map.FindingAt(area.start))});
         }
+        // A gap taken as code joins the code before it: it is named where it begins.
+        std::vector<std::uint32_t> gaps;
+        for (const auto& [address, finding] : map.Findings()) {
+            if (finding.by == FoundBy::Gap && !std::binary_search(starts.begin(), starts.end(), address)) gaps.push_back(address);
+        }
+        std::sort(gaps.begin(), gaps.end());
+        for (const std::uint32_t gap : gaps) plan.comments.push_back({static_cast<std::uint16_t>(gap), WhyText(map.FindingAt(gap))});
     }
     std::sort(plan.names.begin(), plan.names.end(),
               [](const UserName& a, const UserName& b) { return a.address < b.address; });

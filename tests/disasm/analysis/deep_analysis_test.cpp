@@ -259,6 +259,33 @@ TEST(DeepAnalysis, AddressesLoadedIntoAPairAndJumpedThroughOrPushedAreTried) {
     }
 }
 
+TEST(DeepAnalysis, AGapAfterCodeIsTakenOnlyWithStrongEvidence) {
+    // 4000h: CALL 4020h; CALL 4024h; RET: known. From 4007h: a routine that
+    // no flow reaches, which calls known code three times (or twice), or a
+    // table whose address bytes decode to calls on parity (no evidence).
+    const std::vector<std::uint8_t> known{0xCD, 0x20, 0x40, 0xCD, 0x24, 0x40, kRet};
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> gap;  // at 4007h
+        bool taken;
+    } cases[] = {
+        {"three calls to known routines", {0x3E, 0x01, 0xCD, 0x20, 0x40, 0xCD, 0x24, 0x40, 0xCD, 0x20, 0x40, kRet}, true},
+        {"two calls are too few", {0x3E, 0x01, 0xCD, 0x20, 0x40, 0xCD, 0x24, 0x40, 0x3C, 0x3C, 0x3C, kRet}, false},
+        {"calls on parity and restarts", {0xEC, 0x20, 0x40, 0xE4, 0x24, 0x40, 0xFF, 0xEC, 0x20, 0x40, 0x3C, kRet}, false},
+        {"a flow that leaves the gap for unknown bytes",
+         {0xCD, 0x20, 0x40, 0xCD, 0x24, 0x40, 0xCD, 0x20, 0x40, 0xC3, 0x38, 0x40}, false},
+    };
+    for (const auto& c : cases) {
+        const LoadedImage image = Build(0x4000, 0x40, kErased,
+                                        {{0x4000, known}, {0x4007, c.gap}, {0x4020, {0x3E, 0x02, kRet}},
+                                         {0x4024, {0x3E, 0x03, kRet}}, {0x4038, {0x3E, 0x04, kRet}}});
+        const Analysed result = Analyse(image, 0x4000);
+        EXPECT_EQ(result.findings.gaps, c.taken ? 1 : 0) << c.what;
+        EXPECT_EQ(result.map.Use(0x4007), c.taken ? ByteUse::InstructionStart : ByteUse::Unknown) << c.what;
+        EXPECT_EQ(result.map.Use(0x4038), ByteUse::Unknown) << c.what;
+    }
+}
+
 TEST(DeepAnalysis, FindingsReadAsOneLine) {
     DeepFindings findings;
     findings.vectors = 1;
@@ -267,13 +294,14 @@ TEST(DeepAnalysis, FindingsReadAsOneLine) {
     findings.jumpTables = 1;
     findings.jumpRows = 17;
     findings.loadedAddresses = 12;
+    findings.gaps = 2;
     findings.rejected = 1;
     EXPECT_EQ(FindingsText(findings),
               "Deeper analysis: 1 vector, 3 tables of code addresses (41 entries), 1 jump table (17 rows), "
-              "12 loaded addresses; 1 candidate rejected");
+              "12 loaded addresses, 2 gaps; 1 candidate rejected");
     EXPECT_EQ(FindingsText({}),
               "Deeper analysis: 0 vectors, 0 tables of code addresses (0 entries), 0 jump tables (0 rows), "
-              "0 loaded addresses; 0 candidates rejected");
+              "0 loaded addresses, 0 gaps; 0 candidates rejected");
 }
 
 TEST(DeepAnalysis, OnAnyBytesItKeepsWhatIsKnownAndMarksOnlyLoadedBytes) {
