@@ -200,8 +200,19 @@ std::string Instruction(Choices& choices) {
     };
     static constexpr std::string_view kShifts[] = {"RLC", "RL", "RRC", "RR", "SLA", "SRA", "SRL"};
     static constexpr std::string_view kBits[] = {"BIT", "SET", "RES"};
+    static constexpr std::string_view kHd64180Alone[] = {"SLP", "OTIM", "OTIMR", "OTDM", "OTDMR"};
     const std::string alu(OneOf(choices, kAlu));
-    switch (choices.Pick(26)) {
+    switch (choices.Pick(29)) {
+        // The HD64180's own instructions.
+        case 26: return std::string(OneOf(choices, kHd64180Alone));
+        case 27:
+            switch (choices.Pick(4)) {
+                case 0: return "IN0 " + std::string(OneOf(choices, kRegisters)) + "," + Port(choices);
+                case 1: return "OUT0 " + Port(choices) + "," + std::string(OneOf(choices, kRegisters));
+                case 2: return "MLT " + std::string(OneOf(choices, kPairs));
+                default: return "TSTIO " + Value8(choices);
+            }
+        case 28: return "TST " + (Chance(choices, 2) ? Operand8(choices) : Value8(choices));
         case 0: return std::string(OneOf(choices, kAlone));
         case 1: return "LD " + Operand8(choices) + "," + std::string(OneOf(choices, kRegisters));
         case 2: return "LD " + std::string(OneOf(choices, kRegisters)) + "," + Operand8(choices);
@@ -326,7 +337,9 @@ std::string Labelled(Choices& choices) {
 }
 
 std::string Conditional(Choices& choices) {
-    switch (choices.Pick(4)) {
+    switch (choices.Pick(6)) {
+        case 4: return "\tORG " + Number(choices, 2 + static_cast<unsigned>(choices.Pick(14))) + "\n\tDB 1\n\tDW $\n";
+        case 5: return "\tDB 1\n\tEND" + std::string(Chance(choices, 2) ? " here" : "") + "\n\tDB 2\n";
         case 0: return "\tIF " + Value8(choices) + "\n\tDB 1\n\tENDIF\n";
         case 1: return "\tif " + Value8(choices) + "\n\tdb 1\n\telse\n\tdb 2\n\tendif\n";
         case 2: return "\tREPT 2\n\tNOP\n\tENDM\n";

@@ -12,7 +12,10 @@
 //   where pasmo and z80asm read C escapes, and the translator follows them;
 // - z80asm takes what it does not know for something else instead of
 //   refusing it: a radix letter with its quote ("H'1F", Zilog's notation)
-//   for the alternate register, a dotted operator (".SHR.") for nothing.
+//   for the alternate register, a dotted operator (".SHR.") for nothing;
+// - pasmo and z80asm know only the Z80's instructions, and pasmo takes an
+//   HD64180 mnemonic alone ("SLP") for a label: for those instructions
+//   only the GNU assembler (told of the HD64180) counts.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -100,6 +103,19 @@ bool EscapesInDoubleQuotes(std::string_view source) {
     return false;
 }
 
+// Whether a statement of the source is an HD64180 instruction.
+bool UsesHd64180(std::string_view source) {
+    std::string upper(source);
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::istringstream words(upper);
+    for (std::string word; words >> word;) {
+        for (const std::string_view mnemonic : {"SLP", "OTIM", "OTIMR", "OTDM", "OTDMR", "IN0", "OUT0", "MLT", "TST", "TSTIO"}) {
+            if (word == mnemonic) return true;
+        }
+    }
+    return false;
+}
+
 // Whether the source holds a form that z80asm takes for something else.
 bool MisreadByZ80asm(std::string_view source) {
     for (std::size_t i = 1; i + 1 < source.size(); ++i) {
@@ -125,10 +141,14 @@ Readings Read(const std::vector<RealAssembler>& assemblers, const std::string& s
     std::map<std::string, int> votes;
     const bool escapes = EscapesInDoubleQuotes(source);
     const bool misread = MisreadByZ80asm(source);
+    const bool hd64180 = UsesHd64180(source);
     for (const RealAssembler& assembler : assemblers) {
         if (assembler.kind == AssemblerKind::Gnu && escapes) continue;
         if (assembler.kind == AssemblerKind::Z80asm && misread) continue;
-        auto bytes = AssembleWith(assembler, source);
+        if (assembler.kind != AssemblerKind::Gnu && hd64180) continue;
+        // The GNU assembler is told of the HD64180's instructions, which
+        // the others do not know.
+        auto bytes = AssembleWith(assembler, source, true);
         if (!bytes) continue;
         if (assembler.kind != AssemblerKind::Gnu) bytes->insert(0, origin, '\0');
         if (assembler.kind == AssemblerKind::Gnu) readings.gnuAccepts = true;
@@ -216,7 +236,7 @@ protected:
     std::optional<std::string> Back(const std::string& zilog) {
         const auto known = backBytes_.find(zilog);
         if (known != backBytes_.end()) return known->second;
-        return backBytes_[zilog] = AssembleWith(gnu_, zilog);
+        return backBytes_[zilog] = AssembleWith(gnu_, zilog, true);
     }
 
     void Report() {
