@@ -37,9 +37,9 @@ void AppendByteEscape(std::string& body, int value) {
 // The text whose delimiter stands at `open`. In VEXA a double quote inside
 // a string stands doubled and "<" begins a byte written as a number, so "<"
 // itself is written as one. A backslash is an escape in a double-quoted
-// text of the extended notation (the escapes become bytes); elsewhere some
-// assemblers read it as an escape and others as a character, except in a
-// single-quoted text of Zilog's notation, where it is a character.
+// text of the extended notation (the escapes become bytes); in any other
+// quoted text some assemblers read it as an escape and others as a
+// character. In a text delimited otherwise (DEFM /a\b/) it is a character.
 QuotedText ReadQuotedText(const SourceLine& line, int open, Notation notation) {
     QuotedText text;
     const char delimiter = line.At(open);
@@ -47,7 +47,7 @@ QuotedText ReadQuotedText(const SourceLine& line, int open, Notation notation) {
     int position = open + 1;
     while (position < line.EndMarkPosition() && line.At(position) != delimiter) {
         const char ch = line.At(position);
-        if (ch == '\\' && (delimiter == kDoubleQuote || (extended && delimiter == kQuote))) {
+        if (ch == '\\' && (delimiter == kDoubleQuote || delimiter == kQuote)) {
             const std::string_view rest = line.Statement().substr(static_cast<std::size_t>(position));
             const Escape escape = extended && delimiter == kDoubleQuote ? ReadEscape(rest) : Escape{};
             if (escape.length > 0) {
@@ -112,10 +112,14 @@ void TranslateByteList(TranslationContext& context, ZilogState& state, BlankInOp
     const bool blanksSeparate = blank == BlankInOperand::Ends;
     int itemsEnd = line.Cursor();  // where the items converted so far end
     bool pending = false;          // items converted but not yet written
+    bool moved = false;            // a text went out on a line of its own before these items
     for (;;) {
         if (!AtQuotedText(line)) {
             const int start = line.Cursor();
             const LineText item = ReadConvertedExpression(line, notation, blank);
+            // An item on a line after a text has another APC than the
+            // statement had: the location counter in it would change.
+            if (moved && item.Find("APC") != 0) MarkUnfaithful(line, start, item.Find("APC"));
             line.ReplaceSpan(start, item.View());
             itemsEnd = line.Cursor();
             pending = true;
@@ -145,6 +149,7 @@ void TranslateByteList(TranslationContext& context, ZilogState& state, BlankInOp
         }
         state.labelColon = 0;
         pending = false;
+        moved = true;
 
         line.DeleteText(1, closed ? position : position - 1);
         line.InsertText(1, kByteListStart);

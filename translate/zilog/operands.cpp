@@ -423,6 +423,9 @@ int ConvertExpressionFrom(LineText& text, int start, Notation notation, Expressi
             // operator for the assemblers that read them, and two in VEXA.
             if (IsBinaryOperatorCharacter(ch) && IsBinaryOperatorCharacter(text.At(position + 1))) noteFault(position);
             if (use == ExpressionUse::Value && IsComparisonCharacter(ch)) noteFault(position);
+            // "^" is OR in Zilog's notation and exclusive OR for today's
+            // assemblers; "\\" is NOT in Zilog's notation only ("~" today).
+            if (ch == '^' || (ch == '\\' && notation == Notation::Extended)) noteFault(position);
             Replace(text, position, 1, op->vexa);
             position += LengthOf(op->vexa);
             continue;

@@ -108,7 +108,7 @@ TEST(ConvertExpression, RadixLettersCharactersOperatorsAndWords) {
         {"$+3", "APC+3"},
         {"LABEL&0FH", "LABEL.AND.16'F"},
         {"A<>B", "A.LT..GT.B", 2},  // one operator for the assemblers that read it, two in VEXA: marked
-        {"A^B\\C=D", "A.OR.B.NOT.C.EQ.D", 6},  // a comparison in a value is marked
+        {"A^B\\C=D", "A.OR.B.NOT.C.EQ.D", 2},  // "^" is exclusive OR for today's assemblers: marked
         {"X.SHR.2", "X.SR.2"},
         {"X.SHL.2", "X.SL.2"},
         {"A.UGT.B", "A.HI.B"},

@@ -91,9 +91,10 @@ TEST(UserSources, EscapesBecomeBytesWithTheOptionAndAreMarkedWhereAssemblersDiff
         {"\tdb \"\\x41\"", "\t.ASCII\t\"\\x41\"\n^ \t.8 \"\\x41\"\n^ \t    ^ 46\n",
          "\t.ASCII\t\"\\x41\"\n^ \t.8 \"\\x41\"\n^ \t    ^ 46\n"},
         {"\tld a,\"\\b\"", "\tMOVE #\"\\B\",A\n\t        ^ 46\n", "\tMOVE #\"\\b\",A\n\t        ^ 46\n"},
-        // In single quotes a backslash is a character in Zilog's notation;
-        // with the option it is marked (one assembler reads an escape there).
-        {"\tdb 'a\\n'", "\t.ASCII\t\"a\\n\"\n", "\t.ASCII\t\"a\\n\"\n^ \t.8 'a\\n'\n^ \t     ^ 46\n"},
+        // In single quotes too, one assembler reads an escape and the
+        // others a character.
+        {"\tdb 'a\\n'", "\t.ASCII\t\"a\\n\"\n^ \t.8 'a\\n'\n^ \t     ^ 46\n", "\t.ASCII\t\"a\\n\"\n^ \t.8 'a\\n'\n^ \t     ^ 46\n"},
+        {"\tDEFM /a\\n/", "\t.ASCII \"a\\n\"\n", "\t.8 /A.NOT.N/\n\t     ^ 46\n"},
         {"\tld a,'\\'", "\tMOVE #\"\\\",A\n", "\tMOVE #\"\\\",A\n\t        ^ 46\n"},
         // "<" begins a byte by its number inside a VEXA string.
         {"\tDB 'a<b'", "\t.ASCII\t\"a<16'3C>b\"\n", "\t.ASCII\t\"a<16'3C>b\"\n"},
@@ -116,6 +117,14 @@ TEST(UserSources, ExpressionsThatAssemblersReadDifferentlyAreMarked) {
         // letter, which one assembler reads as the alternate register.
         {"\tLD A,1|2", "\tMOVE #1|2,A\n\t        ^ 46\n", "\tMOVE #1.OR.2,A\n"},
         {"\tLD A,H'1F", "\tMOVE #16'1F,A\n", "\tMOVE #16'1F,A\n\t       ^ 46\n"},
+        // "^" is OR in Zilog's notation, exclusive OR for today's assemblers;
+        // "\\" is NOT in Zilog's notation only.
+        {"\tLD A,1^2", "\tMOVE #1.OR.2,A\n\t        ^ 46\n", "\tMOVE #1.OR.2,A\n\t        ^ 46\n"},
+        {"\tLD A,\\1", "\tMOVE #.NOT.1,A\n", "\tMOVE #.NOT.1,A\n\t       ^ 46\n"},
+        // After a text, a later item of DB stands on a line of its own, where
+        // APC is another address.
+        {"\tDB $,'ab',$", "\t.8 APC\n\t.ASCII\t\"ab\"\n\t.8\tAPC\n\t  \t^ 46\n",
+         "\t.8 APC\n\t.ASCII\t\"ab\"\n\t.8\tAPC\n\t  \t^ 46\n"},
     });
 }
 
