@@ -391,8 +391,14 @@ BackTranslation VexaToZilog(std::string_view vexa) {
                 std::string value = Trim(rest);
                 value.erase(0, value.find_first_not_of('='));
                 // Ahead of every statement: an operand that must be a
-                // constant (RST) may name a value defined further down.
-                equates += label + " = " + Expression(Trim(value)) + "\n";
+                // constant (RST) may name a value defined further down. A
+                // value of APC stays where it is defined.
+                const std::string definition = label + " = " + Expression(Trim(value)) + "\n";
+                if (definition.find('$') != std::string::npos) {
+                    stretches.back().zilog += definition;
+                } else {
+                    equates += definition;
+                }
                 continue;
             }
         }
@@ -420,7 +426,8 @@ BackTranslation VexaToZilog(std::string_view vexa) {
             // APC is where the statement begins, also in the later items of
             // a data list, where the assembler's "$" has moved on: a label
             // of its own stands for it.
-            if (statement.find('$') != std::string::npos) {
+            const bool dataList = statement.rfind("DEFB ", 0) == 0 || statement.rfind("DEFW ", 0) == 0;
+            if (dataList && statement.find('$') != std::string::npos) {
                 const std::string start = "STATEMENT_START_" + std::to_string(++statementStarts);
                 for (std::size_t at = statement.find('$'); at != std::string::npos; at = statement.find('$', at)) {
                     statement.replace(at, 1, start);
