@@ -1,6 +1,8 @@
 // Reading the image into memory, the control file, and the plan.
 #include "disasm/image_setup.h"
 
+#include <algorithm>
+
 #include "disasm/fatal_error.h"
 #include "disasm/hex_digits.h"
 #include "disasm/intel_hex.h"
@@ -94,6 +96,20 @@ void PrepareImage(DisassemblyRun& run) {
                               " is not used for them");
     } else {
         run.loadedImage = LoadBytes(contents, options.startAddress, name);
+    }
+    // Records that hold one stretch of bytes, with nothing else to plan: the
+    // same bytes as a raw image loaded where the records say, and the same
+    // analysis.
+    const bool oneStretch =
+        !run.loadedImage.bytes.empty() &&
+        std::all_of(run.loadedImage.loaded.begin(), run.loadedImage.loaded.end(), [](bool loaded) { return loaded; });
+    RunOptions alone = options;
+    alone.hexInput = false;
+    if (options.hexInput && oneStretch && !PlansImage(alone)) {
+        options.startAddress = static_cast<std::uint16_t>(run.loadedImage.start);
+        run.loadedImage.loaded.clear();
+        run.reader.UseImage(&run.loadedImage);
+        return;
     }
     ControlFile control;
     if (!options.controlFile.empty()) {

@@ -234,5 +234,35 @@ TEST(PlannedRun, HexRecordsLoadWhereTheySayAndAGapBecomesAPositionLine) {
     EXPECT_TRUE(CheckLabels(result.output).Empty()) << CheckLabels(result.output).Describe();
 }
 
+TEST(PlannedRun, TheSameBytesAsHexRecordsOrRawGiveTheSameOutput) {
+    // At 100h: CALL 107h; JP 100h; a byte; 107h: LD A,1; RET; bytes that
+    // the first pass of area detection reads as an instruction.
+    const std::vector<std::uint8_t> bytes{0xCD, 0x07, 0x01, 0xC3, 0x00, 0x01, 0xAA, 0x3E, 0x01, 0xC9, 0x21, 0x34, 0x12};
+    const char* digits = "0123456789ABCDEF";
+    std::string hex = ":";
+    hex += digits[bytes.size() >> 4];
+    hex += digits[bytes.size() & 15];
+    hex += "010000";
+    unsigned sum = static_cast<unsigned>(bytes.size()) + 0x01;
+    for (const std::uint8_t b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+        sum += b;
+    }
+    const unsigned check = (0x100 - (sum & 0xFF)) & 0xFF;
+    hex += digits[check >> 4];
+    hex += digits[check & 15];
+    hex += "\n:00000001FF\n";
+    for (const char* more : {"", "/A "}) {
+        MemoryFileSystem files;
+        files.AddFile("PROG.HEX", hex);
+        files.AddFile("PROG.BIN", TextOf(bytes));
+        const RunResult fromHex = RunImage(std::string("PROG /H ") + more + "/C:Z,8,16'100,N,Y", files);
+        const RunResult fromRaw = RunImage(std::string("PROG ") + more + "/C:Z,8,16'100,N,Y", files);
+        ASSERT_EQ(fromHex.status, 0) << fromHex.console;
+        EXPECT_EQ(fromHex.output, fromRaw.output) << more;
+    }
+}
+
 }  // namespace
 }  // namespace vexa::disasm::testing
