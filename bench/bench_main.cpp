@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -322,13 +323,20 @@ protected:
     };
 
     bool Exists(const std::string& path) override { return path.empty() || path == name_; }
+    bool IsDirectory(const std::string& path) override { return path.empty(); }
     std::vector<std::string> List(const std::string&) override { return {name_}; }
-    std::unique_ptr<vexa::InputFile> OpenExact(const std::string& path) override {
-        if (path != name_) return nullptr;
+    std::unique_ptr<vexa::InputFile> OpenExact(const std::string& path, int& failure) override {
+        if (path != name_) {
+            failure = ENOENT;
+            return nullptr;
+        }
         return std::make_unique<Input>(contents_);
     }
-    std::unique_ptr<vexa::OutputFile> CreateExact(const std::string& path) override {
-        if (path == name_) return nullptr;
+    std::unique_ptr<vexa::OutputFile> CreateExact(const std::string& path, int& failure) override {
+        if (path == name_) {
+            failure = EEXIST;
+            return nullptr;
+        }
         return std::make_unique<Output>();
     }
     bool SameExact(const std::string& a, const std::string& b) override { return a == b; }

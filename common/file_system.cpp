@@ -96,24 +96,68 @@ std::string FileSystem::ResolveForCreate(std::string_view name) { return Resolve
 
 // A NUL byte (typed at a prompt) can be part of no file name: the system
 // would see the name cut there and open or create another file.
-std::unique_ptr<InputFile> FileSystem::OpenRead(std::string_view name) {
-    if (name == kStandardStream) return OpenStandardInput();
-    if (name.empty() || name.find('\0') != std::string_view::npos) return nullptr;
-    return OpenExact(ResolveExisting(name));
+std::unique_ptr<InputFile> FileSystem::OpenRead(std::string_view name, int* failure) {
+    int error = 0;
+    std::unique_ptr<InputFile> file;
+    if (name == kStandardStream) {
+        file = OpenStandardInput();
+        if (!file) error = ENOENT;
+    } else if (name.empty() || name.find('\0') != std::string_view::npos) {
+        error = ENOENT;
+    } else {
+        file = OpenExact(ResolveExisting(name), error);
+        if (!file && error == 0) error = EIO;
+    }
+    if (failure != nullptr) *failure = file ? 0 : error;
+    return file;
 }
 
-std::unique_ptr<OutputFile> FileSystem::Create(std::string_view name) {
-    if (name == kStandardStream) return CreateStandardOutput();
-    if (name.empty() || IsSeparator(name.back()) || name.find('\0') != std::string_view::npos) return nullptr;
-    return CreateExact(ResolveForCreate(name));
+std::unique_ptr<OutputFile> FileSystem::Create(std::string_view name, int* failure) {
+    int error = 0;
+    std::unique_ptr<OutputFile> file;
+    if (name == kStandardStream) {
+        file = CreateStandardOutput();
+        if (!file) error = EBADF;
+    } else if (name.empty() || name.find('\0') != std::string_view::npos) {
+        error = ENOENT;
+    } else if (IsSeparator(name.back())) {
+        error = EISDIR;
+    } else {
+        file = CreateExact(ResolveForCreate(name), error);
+        if (!file && error == 0) error = EIO;
+    }
+    if (failure != nullptr) *failure = file ? 0 : error;
+    return file;
 }
 
 bool FileSystem::SameFile(std::string_view inputName, std::string_view outputName) {
     if (inputName == kStandardStream || outputName == kStandardStream) return false;
-    const std::string input = ResolveExisting(inputName);
-    const std::string output = ResolveForCreate(outputName);
-    if (input == output) return true;
-    return Exists(output) && Exists(input) && SameExact(input, output);
+    return SameExact(ResolveExisting(inputName), ResolveForCreate(outputName));
+}
+
+bool FileSystem::IsFileAsGiven(std::string_view name) {
+    if (name.empty() || name == kStandardStream || name.find('\0') != std::string_view::npos) return false;
+    const std::string path(name);
+    return Exists(path) && !IsDirectory(path);
+}
+
+bool FileSystem::SameFileAsGiven(std::string_view a, std::string_view b) {
+    if (!IsFileAsGiven(a) || !IsFileAsGiven(b)) return false;
+    return SameExact(std::string(a), std::string(b));
+}
+
+std::string FileFailureText(int failure, FileAccess access) {
+    switch (failure) {
+        case ENOENT: return access == FileAccess::Read ? "no such file" : "no such directory";
+        case EISDIR: return "it is a directory";
+        case EACCES:
+        case EPERM: return "permission denied";
+        case ENOTDIR: return "a part of its path is not a directory";
+        default: break;
+    }
+    std::string text = std::generic_category().message(failure);
+    if (!text.empty() && text.front() >= 'A' && text.front() <= 'Z') text.front() = static_cast<char>(text.front() - 'A' + 'a');
+    return text;
 }
 
 // ---- the disk ----
@@ -234,6 +278,11 @@ bool DiskFileSystem::Exists(const std::string& path) {
     return std::filesystem::exists(HostPath(path), error);
 }
 
+bool DiskFileSystem::IsDirectory(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(HostPath(path), error);
+}
+
 std::vector<std::string> DiskFileSystem::List(const std::string& directory) {
     std::vector<std::string> names;
     std::error_code error;
@@ -244,15 +293,20 @@ std::vector<std::string> DiskFileSystem::List(const std::string& directory) {
     return names;
 }
 
-std::unique_ptr<InputFile> DiskFileSystem::OpenExact(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(HostPath(path), error)) return nullptr;
+std::unique_ptr<InputFile> DiskFileSystem::OpenExact(const std::string& path, int& failure) {
+    if (IsDirectory(path)) {
+        failure = EISDIR;
+        return nullptr;
+    }
     std::FILE* file = std::fopen(HostPath(path).c_str(), "rb");
-    if (file == nullptr) return nullptr;
+    if (file == nullptr) {
+        failure = errno;
+        return nullptr;
+    }
     return std::make_unique<DiskInput>(file);
 }
 
-std::unique_ptr<OutputFile> DiskFileSystem::CreateExact(const std::string& path) {
+std::unique_ptr<OutputFile> DiskFileSystem::CreateExact(const std::string& path, int& failure) {
     const std::string host = HostPath(path);
     struct stat existing {};
     const bool exists = ::stat(host.c_str(), &existing) == 0;
@@ -273,7 +327,10 @@ std::unique_ptr<OutputFile> DiskFileSystem::CreateExact(const std::string& path)
     // A device or a pipe is written in place; so is a file in a directory
     // that takes no new file, as before (such a run cannot keep the old file).
     if (descriptor < 0) descriptor = CreateInPlace(target);
-    if (descriptor < 0) return nullptr;
+    if (descriptor < 0) {
+        failure = errno;
+        return nullptr;
+    }
     return std::make_unique<DiskOutput>(descriptor, target, temporary, slot);
 }
 
@@ -300,9 +357,14 @@ std::unique_ptr<OutputFile> DiskFileSystem::CreateStandardOutput() {
     return std::make_unique<DiskOutput>(descriptor, std::string(), std::string(), -1);
 }
 
+// The same file by identity: links followed, device and inode compared. Only
+// a regular file can be replaced by an output: a device or a pipe is written
+// in place, whatever reads it.
 bool DiskFileSystem::SameExact(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(HostPath(a), HostPath(b), error) && !error;
+    struct stat first {};
+    struct stat second {};
+    if (::stat(HostPath(a).c_str(), &first) != 0 || ::stat(HostPath(b).c_str(), &second) != 0) return false;
+    return S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // ---- memory ----
@@ -394,20 +456,38 @@ std::vector<std::string> MemoryFileSystem::List(const std::string& directory) {
     return names;
 }
 
-std::unique_ptr<InputFile> MemoryFileSystem::OpenExact(const std::string& path) {
+bool MemoryFileSystem::IsDirectory(const std::string& path) {
+    const std::string normal = Normal(path);
+    return normal.empty() || directories_.count(normal) != 0;
+}
+
+std::unique_ptr<InputFile> MemoryFileSystem::OpenExact(const std::string& path, int& failure) {
     const auto file = Find(path);
-    if (!file) return nullptr;
+    if (!file) {
+        failure = IsDirectory(path) ? EISDIR : ENOENT;
+        return nullptr;
+    }
+    if (unreadable_.count(Normal(path)) != 0) {
+        failure = EACCES;
+        return nullptr;
+    }
     opened_.push_back(Normal(path));
     return std::make_unique<StringInput>(file, readFails_);
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::CreateExact(const std::string& path) {
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateExact(const std::string& path, int& failure) {
     const std::string normal = Normal(path);
-    if (normal.empty() || directories_.count(normal) != 0) return nullptr;
+    if (normal.empty() || directories_.count(normal) != 0) {
+        failure = EISDIR;
+        return nullptr;
+    }
     const std::size_t slash = normal.rfind('/');
     if (slash != std::string::npos) {
         const std::string parent = normal.substr(0, slash);
-        if (!parent.empty() && directories_.count(parent) == 0) return nullptr;
+        if (!parent.empty() && directories_.count(parent) == 0) {
+            failure = files_.count(parent) != 0 ? ENOTDIR : ENOENT;
+            return nullptr;
+        }
     }
     created_.push_back(normal);
     auto contents = std::make_shared<std::string>();
@@ -420,7 +500,9 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateExact(const std::string& pat
     return std::make_unique<MemoryOutput>(end, contents, writeLimit_, closeFails_);
 }
 
-bool MemoryFileSystem::SameExact(const std::string& a, const std::string& b) { return Normal(a) == Normal(b); }
+bool MemoryFileSystem::SameExact(const std::string& a, const std::string& b) {
+    return Normal(a) == Normal(b) && Find(a) != nullptr;
+}
 
 std::unique_ptr<InputFile> MemoryFileSystem::OpenStandardInput() {
     return std::make_unique<StringInput>(std::make_shared<const std::string>(standardInput_), readFails_);

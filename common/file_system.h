@@ -46,13 +46,25 @@ public:
     // The name that stands for standard input when read and for standard
     // output when created. It holds a NUL byte, which no file name can.
     static constexpr std::string_view kStandardStream{"\0-", 2};
+    // A name as messages show it: the standard stream as "-".
+    static std::string_view Shown(std::string_view name) { return name == kStandardStream ? "-" : name; }
 
-    // Nothing when the file cannot be opened.
-    std::unique_ptr<InputFile> OpenRead(std::string_view name);
+    // Nothing when the file cannot be opened; then `failure`, when given,
+    // holds why, as an errno value (FileFailureText words it).
+    std::unique_ptr<InputFile> OpenRead(std::string_view name, int* failure = nullptr);
     // Creates or replaces; nothing when the file cannot be created.
-    std::unique_ptr<OutputFile> Create(std::string_view name);
-    // Whether creating `outputName` would replace the file that `inputName` opens.
+    std::unique_ptr<OutputFile> Create(std::string_view name, int* failure = nullptr);
+    // Whether creating `outputName` would replace the file that `inputName`
+    // opens: the same regular file, by identity (device and inode after
+    // following links on disk), whatever the names.
     bool SameFile(std::string_view inputName, std::string_view outputName);
+
+    // Whether `name`, taken exactly as given (a path of the host, case kept,
+    // no name matching), is a file that can be read: anything but a
+    // directory.
+    bool IsFileAsGiven(std::string_view name);
+    // Whether two names, each taken exactly as given, are the same existing file.
+    bool SameFileAsGiven(std::string_view a, std::string_view b);
 
     // The host path that a name to read resolves to.
     std::string ResolveExisting(std::string_view name);
@@ -61,10 +73,14 @@ public:
 
 protected:
     // Primitives on host paths ("/" separated; "" is the current directory).
+    // OpenExact and CreateExact set `failure` to an errno value when they
+    // return nothing.
     virtual bool Exists(const std::string& path) = 0;
+    virtual bool IsDirectory(const std::string& path) = 0;
     virtual std::vector<std::string> List(const std::string& directory) = 0;
-    virtual std::unique_ptr<InputFile> OpenExact(const std::string& path) = 0;
-    virtual std::unique_ptr<OutputFile> CreateExact(const std::string& path) = 0;
+    virtual std::unique_ptr<InputFile> OpenExact(const std::string& path, int& failure) = 0;
+    virtual std::unique_ptr<OutputFile> CreateExact(const std::string& path, int& failure) = 0;
+    // Both are the same existing regular file.
     virtual bool SameExact(const std::string& a, const std::string& b) = 0;
     // Nothing where the file system has no standard streams.
     virtual std::unique_ptr<InputFile> OpenStandardInput() { return nullptr; }
@@ -78,9 +94,10 @@ private:
 class DiskFileSystem : public FileSystem {
 protected:
     bool Exists(const std::string& path) override;
+    bool IsDirectory(const std::string& path) override;
     std::vector<std::string> List(const std::string& directory) override;
-    std::unique_ptr<InputFile> OpenExact(const std::string& path) override;
-    std::unique_ptr<OutputFile> CreateExact(const std::string& path) override;
+    std::unique_ptr<InputFile> OpenExact(const std::string& path, int& failure) override;
+    std::unique_ptr<OutputFile> CreateExact(const std::string& path, int& failure) override;
     bool SameExact(const std::string& a, const std::string& b) override;
     // Standard input is read whole at its first opening, so that it can be
     // read again from the start (the disassembler reads its image twice).
@@ -107,19 +124,22 @@ public:
     const std::string& StandardOutput() const { return *standardOutput_; }
 
     // Faults: writes beyond this many bytes per output fail (a full disk);
-    // closing an output fails; opening an existing file for reading fails.
+    // closing an output fails; opening an existing file for reading fails;
+    // a file of this name cannot be opened: permission denied.
     void SetWriteLimit(std::size_t bytes) { writeLimit_ = bytes; }
     void SetCloseFails(bool fails) { closeFails_ = fails; }
     void SetReadFails(bool fails) { readFails_ = fails; }
+    void DenyReading(const std::string& path) { unreadable_.insert(Normal(path)); }
     // Files opened for reading and outputs created, in order.
     const std::vector<std::string>& Opened() const { return opened_; }
     const std::vector<std::string>& Created() const { return created_; }
 
 protected:
     bool Exists(const std::string& path) override;
+    bool IsDirectory(const std::string& path) override;
     std::vector<std::string> List(const std::string& directory) override;
-    std::unique_ptr<InputFile> OpenExact(const std::string& path) override;
-    std::unique_ptr<OutputFile> CreateExact(const std::string& path) override;
+    std::unique_ptr<InputFile> OpenExact(const std::string& path, int& failure) override;
+    std::unique_ptr<OutputFile> CreateExact(const std::string& path, int& failure) override;
     bool SameExact(const std::string& a, const std::string& b) override;
     std::unique_ptr<InputFile> OpenStandardInput() override;
     std::unique_ptr<OutputFile> CreateStandardOutput() override;
@@ -132,6 +152,7 @@ private:
     // Outputs created and not yet closed, by name.
     std::map<std::string, std::shared_ptr<std::string>> pending_;
     std::set<std::string> directories_;
+    std::set<std::string> unreadable_;
     std::size_t writeLimit_ = static_cast<std::size_t>(-1);
     bool closeFails_ = false;
     bool readFails_ = false;
@@ -140,5 +161,11 @@ private:
     std::string standardInput_;
     std::shared_ptr<std::string> standardOutput_ = std::make_shared<std::string>();
 };
+
+// Why a file could not be opened or created, from the errno value that
+// OpenRead or Create gave: "no such file", "it is a directory", "permission
+// denied", or the system's own words.
+enum class FileAccess { Read, Create };
+std::string FileFailureText(int failure, FileAccess access);
 
 }  // namespace vexa

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -132,6 +133,111 @@ TEST(FileSystem, DiskOutputFollowsALinkAndWritesADeviceInPlace) {
     TextWriter full(fs.Create("/dev/full"));
     full.WriteLine("no room");
     EXPECT_THROW(full.Flush(), IoError);
+    std::filesystem::remove_all(dir);
+}
+
+// Whether an output would replace an input is a question of identity, not of
+// names: another spelling, a hard link and a symbolic link are the same file;
+// a device read and written is no file to replace.
+TEST(FileSystem, DiskComparesFilesByIdentity) {
+    const auto dir = std::filesystem::temp_directory_path() / "vexa_fs_identity";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "sub");
+    std::ofstream(dir / "r.bin") << "code";
+    std::ofstream(dir / "other.bin") << "code";
+    std::filesystem::create_hard_link(dir / "r.bin", dir / "sub" / "hard.bin");
+    std::filesystem::create_symlink(dir / "r.bin", dir / "soft.asm");
+    DiskFileSystem fs;
+    const std::string base = dir.string();
+    struct Case {
+        std::string input;
+        std::string output;
+        bool same;
+    };
+    const Case cases[] = {
+        {base + "/r.bin", base + "/r.bin", true},
+        {base + "/r.bin", base + "/./r.bin", true},
+        {base + "/r.bin", base + "/sub/../r.bin", true},
+        {base + "/r.bin", base + "/sub/hard.bin", true},
+        {base + "/r.bin", base + "/soft.asm", true},
+        {base + "/r.bin", base + "/other.bin", false},
+        {base + "/r.bin", base + "/new.asm", false},
+        {"/dev/null", "/dev/null", false},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(fs.SameFile(test.input, test.output), test.same) << test.input << " " << test.output;
+    }
+    EXPECT_TRUE(fs.SameFileAsGiven(base + "/r.bin", base + "/sub/hard.bin"));
+    EXPECT_TRUE(fs.IsFileAsGiven(base + "/soft.asm"));
+    EXPECT_FALSE(fs.IsFileAsGiven(base + "/sub"));
+    EXPECT_FALSE(fs.IsFileAsGiven(base + "/R.BIN"));  // as given: no name matching
+    std::filesystem::remove_all(dir);
+}
+
+// A file that cannot be opened or created says why, in the system's terms.
+TEST(FileSystem, AFailureToOpenOrCreateTellsWhy) {
+    MemoryFileSystem memory;
+    memory.AddDirectory("adir");
+    memory.AddFile("x.bin", "1");
+    memory.AddFile("locked.bin", "1");
+    memory.DenyReading("locked.bin");
+    const auto dir = std::filesystem::temp_directory_path() / "vexa_fs_failure";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "adir");
+    std::ofstream(dir / "x.bin") << "1";
+    DiskFileSystem disk;
+    const std::string base = dir.string() + "/";
+    struct Case {
+        FileSystem& files;
+        std::string name;
+        FileAccess access;
+        std::string text;
+    };
+    const Case cases[] = {
+        {memory, "adir", FileAccess::Read, "it is a directory"},
+        {memory, "missing.bin", FileAccess::Read, "no such file"},
+        {memory, "locked.bin", FileAccess::Read, "permission denied"},
+        {memory, "adir", FileAccess::Create, "it is a directory"},
+        {memory, "nodir/out.asm", FileAccess::Create, "no such directory"},
+        {memory, "x.bin/out.asm", FileAccess::Create, "a part of its path is not a directory"},
+        {disk, base + "adir", FileAccess::Read, "it is a directory"},
+        {disk, base + "missing.bin", FileAccess::Read, "no such file"},
+        {disk, base + "adir", FileAccess::Create, "it is a directory"},
+        {disk, base + "nodir/out.asm", FileAccess::Create, "no such directory"},
+        {disk, base + "x.bin/out.asm", FileAccess::Create, "a part of its path is not a directory"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        int failure = 0;
+        if (test.access == FileAccess::Read) {
+            EXPECT_EQ(test.files.OpenRead(test.name, &failure), nullptr);
+        } else {
+            EXPECT_EQ(test.files.Create(test.name, &failure), nullptr);
+        }
+        EXPECT_EQ(FileFailureText(failure, test.access), test.text);
+    }
+    int failure = -1;
+    EXPECT_NE(disk.OpenRead(base + "x.bin", &failure), nullptr);
+    EXPECT_EQ(failure, 0);
+    EXPECT_EQ(FileFailureText(EROFS, FileAccess::Create), "read-only file system");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FileSystem, AFileThatCannotBeReadIsPermissionDenied) {
+    const auto dir = std::filesystem::temp_directory_path() / "vexa_fs_permission";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "locked.bin") << "1";
+    std::filesystem::permissions(dir / "locked.bin", std::filesystem::perms::none);
+    std::ifstream probe(dir / "locked.bin");
+    if (probe.is_open()) {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "this user reads files whatever their permissions (root): nothing is denied";
+    }
+    DiskFileSystem disk;
+    int failure = 0;
+    EXPECT_EQ(disk.OpenRead((dir / "locked.bin").string(), &failure), nullptr);
+    EXPECT_EQ(FileFailureText(failure, FileAccess::Read), "permission denied");
     std::filesystem::remove_all(dir);
 }
 

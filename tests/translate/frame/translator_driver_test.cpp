@@ -151,9 +151,9 @@ TEST(TranslatorDriver, AsksAgainForFilesThatCannotBeOpenedOrCreated) {
     files.AddFile("PROG.INP", "keep\n");
     const Result r = RunSession(files, {"missing", "nodir\\x"}, "prog\nPROG.INP\nout\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.console.find("Cannot open MISSING.INP\nInput filename (.INP):  "
-                             "Cannot create NODIR\\X.OUT\nOutput filename (.OUT): "
-                             "Cannot create PROG.INP\nOutput filename (.OUT): "
+    EXPECT_NE(r.console.find("Cannot open MISSING.INP: no such file\nInput filename (.INP):  "
+                             "Cannot create NODIR\\X.OUT: no such directory\nOutput filename (.OUT): "
+                             "Cannot create PROG.INP: it is the input\nOutput filename (.OUT): "
                              "Input filename:  prog.INP\nOutput filename: out.OUT\n"),
               std::string::npos)
         << r.console;
@@ -253,8 +253,8 @@ protected:
     private:
         std::unique_ptr<InputFile> inner_;
     };
-    std::unique_ptr<InputFile> OpenExact(const std::string& path) override {
-        auto inner = MemoryFileSystem::OpenExact(path);
+    std::unique_ptr<InputFile> OpenExact(const std::string& path, int& failure) override {
+        auto inner = MemoryFileSystem::OpenExact(path, failure);
         if (!inner) return nullptr;
         return std::make_unique<FailingClose>(std::move(inner));
     }
