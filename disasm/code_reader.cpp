@@ -29,25 +29,19 @@ void CodeReader::SkipGap() {
     address_ = static_cast<std::uint16_t>(position_);
 }
 
-void CodeReader::LoadWhole(std::uint16_t start, LoadedImage& image, FileSystem& files, std::string_view name) {
-    if (unread_ == nullptr || sizeHint_ == 0 || start + sizeHint_ > kTopOfMemory) return;
-    // One byte more than the size said shows a file that has grown since.
-    std::vector<std::uint8_t> bytes(sizeHint_ + 1);
+std::string CodeReader::ReadFile(std::size_t most) {
+    std::string bytes;
+    if (unread_ == nullptr) return bytes;
+    bytes.resize(std::min(most, sizeHint_ + 1));
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::size_t read = unread_->Read(reinterpret_cast<char*>(bytes.data() + got), bytes.size() - got);
+    while (got < most) {
+        if (got == bytes.size()) bytes.resize(std::min(most, 2 * got + 4096));
+        const std::size_t read = unread_->Read(bytes.data() + got, bytes.size() - got);
         if (read == 0) break;
         got += read;
     }
-    if (start + got > kTopOfMemory || got > sizeHint_) {
-        Rewind(files, name);
-        return;
-    }
     bytes.resize(got);
-    image.start = start;
-    image.bytes = std::move(bytes);
-    image.loaded.clear();
-    UseImage(&image);
+    return bytes;
 }
 
 void CodeReader::Rewind(FileSystem& files, std::string_view name) {

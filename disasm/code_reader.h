@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/file_system.h"
@@ -25,12 +26,12 @@ public:
         unread_ = std::move(file);
     }
     bool IsOpen() const { return file_ != nullptr || unread_ != nullptr; }
-    // Reads the whole code file into `image` at `start` when its size is
-    // known and it ends at or below the top of memory: the passes then take
-    // their bytes from there and the file is not read again. Otherwise (or
-    // when the file turns out longer than its size said) the passes read the
-    // file, opened again by `name` when some of it was read here.
-    void LoadWhole(std::uint16_t start, LoadedImage& image, FileSystem& files, std::string_view name);
+    // Reads up to `most` bytes of the code file, from its first byte: the
+    // passes then read an image in memory (UseImage). The file stays open
+    // until Close.
+    std::string ReadFile(std::size_t most);
+    // The file's size when it was known at its opening, else 0.
+    std::size_t SizeHint() const { return sizeHint_; }
     // Reads the passes from an image in memory instead of the file; it
     // outlives the reader's use. Its gaps are stepped over with SkipGap.
     void UseImage(const LoadedImage* image) {

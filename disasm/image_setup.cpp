@@ -13,9 +13,13 @@ namespace {
 
 constexpr std::uint32_t kTopOfMemory = 65536;
 
-std::string ReadWhole(FileSystem& files, std::string_view name, FatalCode missing) {
-    auto input = files.OpenRead(name);
-    if (!input) StopRun(missing, "Cannot open " + std::string(name));
+std::string ReadWhole(FileSystem& files, std::string_view name) {
+    int failure = 0;
+    auto input = files.OpenRead(name, &failure);
+    if (!input) {
+        StopRun(FatalCode::BadControlFile,
+                "Cannot open " + std::string(name) + ": " + FileFailureText(failure, FileAccess::Read));
+    }
     std::string text;
     char buffer[1 << 14];
     for (;;) {
@@ -27,10 +31,22 @@ std::string ReadWhole(FileSystem& files, std::string_view name, FatalCode missin
     return text;
 }
 
-LoadedImage LoadBytes(const std::string& bytes, std::uint16_t start, std::string_view name) {
-    if (start + bytes.size() > kTopOfMemory) {
-        StopRun(FatalCode::ImageTooLarge, std::string(name) + " runs past 16'FFFF when loaded at 16'" +
-                                              std::string(Hex(start, Digits::UpToFour).View()));
+// The code file's bytes from `start` on. An image that runs past 16'FFFF would
+// have its addresses wrap to 0 and be disassembled as another program: it is
+// refused. One that ends at 16'FFFF fits (64 KiB from 0 too).
+LoadedImage LoadBytes(CodeReader& reader, std::uint16_t start, std::string_view name) {
+    const std::size_t room = kTopOfMemory - start;
+    // One byte more than fits shows an image that does not, without reading
+    // on to the end of a file that may have none (a device).
+    std::string bytes = reader.ReadFile(room + 1);
+    if (bytes.size() > room) {
+        const std::size_t size = std::max(reader.SizeHint(), bytes.size());
+        const std::string held = reader.SizeHint() > room ? std::to_string(size) + " bytes"
+                                                          : "more than " + std::to_string(room) + " bytes";
+        StopRun(FatalCode::ImageTooLarge, std::string(name) + " runs past 16'FFFF: it holds " + held +
+                                              ", and from its start address 16'" +
+                                              std::string(Hex(start, Digits::UpToFour).View()) + " at most " +
+                                              std::to_string(room) + " fit");
     }
     LoadedImage image;
     image.start = start;
@@ -83,19 +99,18 @@ void PrepareImage(DisassemblyRun& run) {
     if (options.deepAnalysis && (options.disassembleAll || options.debuggerMode)) {
         run.console.WriteLine("The deeper analysis works with area detection only: not used");
     }
-    if (!PlansImage(options)) {
-        run.reader.LoadWhole(options.startAddress, run.loadedImage, run.files, run.inputName.View());
-        return;
-    }
-    const std::string name(run.inputName.View());
-    const std::string contents = ReadWhole(run.files, name, FatalCode::CannotResetSource);
+    const std::string name(FileSystem::Shown(run.inputName.View()));
     if (options.hexInput) {
-        run.loadedImage = LoadRecords(contents, name);
+        run.loadedImage = LoadRecords(run.reader.ReadFile(static_cast<std::size_t>(-1)), name);
         run.console.WriteLine("The HEX records give the load addresses: the start address 16'" +
                               std::string(Hex(options.startAddress, Digits::UpToFour).View()) +
                               " is not used for them");
     } else {
-        run.loadedImage = LoadBytes(contents, options.startAddress, name);
+        run.loadedImage = LoadBytes(run.reader, options.startAddress, name);
+    }
+    if (!PlansImage(options)) {
+        run.reader.UseImage(&run.loadedImage);
+        return;
     }
     // Records that hold one stretch of bytes, with nothing else to plan: the
     // same bytes as a raw image loaded where the records say, and the same
@@ -113,7 +128,7 @@ void PrepareImage(DisassemblyRun& run) {
     }
     ControlFile control;
     if (!options.controlFile.empty()) {
-        const std::string text = ReadWhole(run.files, options.controlFile, FatalCode::BadControlFile);
+        const std::string text = ReadWhole(run.files, options.controlFile);
         control = ParseControlFile(text, options.controlFile);
         if (!control.errors.empty()) StopRun(FatalCode::BadControlFile, Joined(control.errors));
         const std::vector<ControlError> errors =

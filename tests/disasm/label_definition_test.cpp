@@ -127,19 +127,18 @@ TEST(LabelDefinition, GeneratedImagesInEveryMode) {
     }
 }
 
-// An image that runs past 16'FFFF goes on at 16'0: a place in its first
-// part has its label line, and the list of targets outside the bounds must
-// not define it a second time.
-TEST(LabelDefinition, ImagesThatWrapPastTheTop) {
+// An image whose last byte lies at 16'FFFF: its end is 65536, and the places
+// near the top and the targets beyond it each get their label once. (An image
+// that would run past the top is refused.)
+TEST(LabelDefinition, ImagesThatEndAtTheTop) {
     bench::Random random(20);
     const std::string code = bench::CodeImage(4);
     for (const unsigned start : {0xF000u, 0xFFF0u, 0xC000u}) {
-        const std::size_t size = 0x10000 - start + 1 + random.Below(0x1000);
-        CheckEveryMode(bench::RandomImage(size, random.Next()), 'Z', start, "random bytes past the top");
-        CheckEveryMode(code.substr(0, size), 'Z', start, "generated code past the top");
+        const std::size_t size = 0x10000 - start;
+        CheckEveryMode(bench::RandomImage(size, random.Next()), 'Z', start, "random bytes up to the top");
+        CheckEveryMode(code.substr(0, size), 'Z', start, "generated code up to the top");
     }
-    // Longer than the memory: its addresses repeat.
-    CheckEveryMode(bench::RandomImage(0x10000 + 0x800, random.Next()), 'Z', 0, "random bytes repeating addresses");
+    CheckEveryMode(bench::RandomImage(0x10000, random.Next()), 'Z', 0, "random bytes filling the memory");
 }
 
 TEST(LabelDefinition, RealRoms) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,13 @@ struct ImageCase {
 };
 
 TEST(DisassemblerInput, ImagesOfEveryOddSize) {
+    const std::string memory(65536, '\0');
     const std::string nops(65536 + 100, '\0');
-    std::string wrapped(70000, '\0');
-    for (std::size_t i = 0; i < wrapped.size(); i += 3) wrapped[i] = '\x21';  // LD HL,nn: 16-bit immediates
+    std::string large(70000, '\0');
+    for (std::size_t i = 0; i < large.size(); i += 3) large[i] = '\x21';  // LD HL,nn: 16-bit immediates
+    // An image that runs past 16'FFFF would have its addresses wrap to 0: it
+    // is refused, in every mode, and no output is kept.
+    const std::string pastTheTop = "FATAL: PROG.BIN runs past 16'FFFF: it holds ";
     const ImageCase cases[] = {
         {"empty image", "", "Z,8,0,N,N", 0, "Lines/Symbols: 0/", ".END\r\n"},
         {"empty image, debugger", "", "Z,8,0,Y", 0, "Lines: 0", ".LOC\t16'0\r\n"},
@@ -70,14 +75,17 @@ TEST(DisassemblerInput, ImagesOfEveryOddSize) {
         {"CB alone at the top of memory", "\xCB", "Z,8,16'FFFF,N,N", 0, "Lines/Symbols: 1/", "\t.8\t16'CB\r\n"},
         {"ED alone, HD64180", "\xED", "H,16,0,N,N", 0, "Lines/Symbols: 1/", "\t.8\t16'ED\r\n"},
         {"DD CB without its opcode", "\xDD\xCB\x05", "Z,8,0,N,N", 0, "Lines/Symbols: 1/", ".8\t16'DD,16'CB,16'5\r\n"},
-        {"64 KiB and 100 NOPs from 0", nops, "Z,8,0,N,N", 0, "Lines/Symbols: 65636/", "NOP\r\n"},
-        {"64 KiB and 100 NOPs, debugger", nops, "I,0,Y", 0, "Lines: 65636", "NOP\r\n"},
-        {"70000 bytes from 16'F000", wrapped, "Z,8,16'F000,N,N", 0, "Lines/Symbols: 23334/", ".END\r\n"},
-        // Areas end at the top of memory at the latest: the bytes that wrap
-        // to address 0 lie past the last area. A failed run leaves no output.
-        {"70000 bytes from 16'F000, areas", wrapped, "Z,8,16'F000,N,Y", 1, "FATAL: Area tree truncated", ""},
-        {"512 NOPs from 16'FF00", std::string(512, '\0'), "Z,8,16'FF00,N,N", 0, "Lines/Symbols: 512/", "NOP\r\n"},
-        {"512 NOPs from 16'FF00, areas", std::string(512, '\0'), "Z,8,16'FF00,N,Y", 1, "FATAL: Area tree truncated", ""},
+        {"64 KiB of NOPs from 0", memory, "Z,8,0,N,N", 0, "Lines/Symbols: 65536/", "NOP\r\n"},
+        {"64 KiB of NOPs from 0, areas", memory, "Z,8,0,N,Y", 0, "Lines/Symbols: 65536/", "NOP\r\n"},
+        {"256 NOPs from 16'FF00, areas", std::string(256, '\0'), "Z,8,16'FF00,N,Y", 0, "Lines/Symbols: 256/", "NOP\r\n"},
+        {"64 KiB and 100 NOPs from 0", nops, "Z,8,0,N,N", 1,
+         pastTheTop + "65636 bytes, and from its start address 16'0 at most 65536 fit\n", ""},
+        {"64 KiB and 100 NOPs, debugger", nops, "I,0,Y", 1, pastTheTop + "65636 bytes", ""},
+        {"70000 bytes from 16'F000", large, "Z,8,16'F000,N,N", 1,
+         pastTheTop + "70000 bytes, and from its start address 16'F000 at most 4096 fit\n", ""},
+        {"70000 bytes from 16'F000, areas", large, "Z,8,16'F000,N,Y", 1, pastTheTop + "70000 bytes", ""},
+        {"257 NOPs from 16'FF00", std::string(257, '\0'), "Z,8,16'FF00,N,N", 1, pastTheTop + "257 bytes", ""},
+        {"2 bytes from 16'FFFF, areas", std::string(2, '\0'), "Z,8,16'FFFF,N,Y", 1, pastTheTop + "2 bytes", ""},
     };
     for (const ImageCase& test : cases) {
         SCOPED_TRACE(test.what);
@@ -93,9 +101,9 @@ TEST(DisassemblerInput, ImagesOfEveryOddSize) {
     }
 }
 
-TEST(DisassemblerInput, AnImageLargerThanMemoryIsListedByteForByteWithWrappingAddresses) {
+TEST(DisassemblerInput, AnImageUpToTheTopOfMemoryIsListedByteForByte) {
     std::string image;
-    for (int i = 0; i < 66000; ++i) image += static_cast<char>(i * 7 % 256);
+    for (int i = 0; i < 0x100; ++i) image += static_cast<char>(i * 7 % 256);
     MemoryFileSystem files;
     files.AddFile("PROG.BIN", image);
     const RunResult result = Disassemble(files, {"prog", "out/l", "/C:Z,8,16'FF00,N,N"});
@@ -128,9 +136,13 @@ TEST(DisassemblerInput, EveryByteAfterEveryPrefixOnEveryProcessor) {
                 const std::string cut = prefix + static_cast<char>(value);
                 MemoryFileSystem cutFiles;
                 cutFiles.AddFile("PROG.BIN", cut);
-                const RunResult ended = Disassemble(cutFiles, {"prog", "out/l", std::string("/C:") + setting + ",16'FFFE,N,N"});
+                // Cut off by the top of memory.
+                const unsigned start = 0x10000 - static_cast<unsigned>(cut.size());
+                char answers[40];
+                std::snprintf(answers, sizeof answers, "/C:%s,16'%X,N,N", setting, start);
+                const RunResult ended = Disassemble(cutFiles, {"prog", "out/l", answers});
                 ASSERT_EQ(ended.status, 0) << Hex(cut) << "\n" << ended.console;
-                ASSERT_EQ(ListedBytes(cutFiles.Contents("OUT.LST"), 0xFFFE, &fault), Hex(cut));
+                ASSERT_EQ(ListedBytes(cutFiles.Contents("OUT.LST"), start, &fault), Hex(cut));
                 ASSERT_EQ(fault, "");
             }
         }

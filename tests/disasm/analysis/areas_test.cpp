@@ -388,12 +388,12 @@ TEST(Areas, ImageEndingAtTheTopDisassemblesCompletely) {
     EXPECT_EQ(rom.status, 0);
 }
 
-TEST(Areas, SecondPassPastTheLastAreaIsFatal) {
-    // An image that runs past the top wraps: its end lies below its start, so
-    // no area covers it.
+TEST(Areas, AnImageThatWouldWrapIsRefusedBeforeTheAnalysis) {
+    // Past the top its addresses would wrap: its end would lie below its
+    // start, and no area could cover it.
     const RunResult result = RunImage("PROG", std::string(32, '\0'), "Z\n8\n16'FFF0\nN\nY\n");
-    EXPECT_EQ(AnalysisConsole(result), "T\nMake Program areas contiguous: \nAdd Data areas: \n");
-    EXPECT_NE(result.console.find("\n2nd pass\n\nFATAL: Area tree truncated\n"), std::string::npos) << result.console;
+    EXPECT_EQ(result.console.find("Find Program areas"), std::string::npos) << result.console;
+    EXPECT_NE(result.console.find("\nFATAL: PROG.BIN runs past 16'FFFF"), std::string::npos) << result.console;
     EXPECT_EQ(result.status, kExitFatal);
 }
 
