@@ -4,8 +4,39 @@
 
 namespace vexa {
 
-bool IsUnixCommandLine(const std::vector<std::string>& arguments) {
-    return !arguments.empty() && !arguments.front().empty() && arguments.front().front() == '-';
+namespace {
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    for (char& ch : upper) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return upper;
+}
+
+bool IsClassicOption(const std::string& argument, const ClassicReading& classic) {
+    const std::string upper = Upper(argument);
+    for (const std::string_view option : classic.options) {
+        const bool takesValue = option.back() == ':';
+        if (takesValue ? upper.starts_with(option) : upper == option) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CommandLineStyle ChooseCommandLine(const std::vector<std::string>& arguments, const ClassicReading& classic,
+                                   FileSystem& files) {
+    if (arguments.empty()) return CommandLineStyle::Classic;
+    for (const std::string& argument : arguments) {
+        if (argument.starts_with('-')) return CommandLineStyle::Unix;
+    }
+    for (const std::string& argument : arguments) {
+        if (IsClassicOption(argument, classic)) return CommandLineStyle::Classic;
+    }
+    const std::string& first = arguments.front();
+    if (files.IsFileAsGiven(first) && !files.SameFileAsGiven(first, classic.firstFile)) return CommandLineStyle::Unix;
+    return CommandLineStyle::Classic;
 }
 
 bool IsClassicHelpRequest(const std::vector<std::string>& arguments) {

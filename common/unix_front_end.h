@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "file_system.h"
+
 namespace vexa {
 
 // The version of the tool set, the same for the three programs.
@@ -22,10 +24,31 @@ struct StandardStreams {
     bool errorIsTerminal = false;
 };
 
-// A command line whose first argument begins with "-" (an option, or "-"
-// alone for standard input) is read as a Unix-style command line; any other
-// goes to the program's classic command line.
-bool IsUnixCommandLine(const std::vector<std::string>& arguments);
+enum class CommandLineStyle { Classic, Unix };
+
+// What the choice needs to know of a program's classic command line.
+struct ClassicReading {
+    // Its options in upper case, as whole arguments: "/D" stands for itself,
+    // "/C:" for any argument that begins with it.
+    std::vector<std::string_view> options;
+    // The name under which it would open its first file (the image or the
+    // source), as it builds that name from the arguments.
+    std::string firstFile;
+};
+
+// Which command line reads `arguments`, so that what a Unix user types works
+// and the classic command lines keep working. In this order:
+// - no arguments: classic (it reports the empty command line);
+// - an argument that begins with "-" (an option, or "-" for a standard
+//   stream): Unix-style;
+// - an argument that is one of the classic options, in any case: classic;
+// - a first argument that names an existing file exactly as given (a path,
+//   case kept), which the classic reading would not open under the name it
+//   makes of it (upper-cased, with its extension), as `opense.rom`, which it
+//   takes for OPENSE.BIN: Unix-style;
+// - anything else (DEMO for DEMO.BIN, PROG.BIN, a missing file): classic.
+CommandLineStyle ChooseCommandLine(const std::vector<std::string>& arguments, const ClassicReading& classic,
+                                   FileSystem& files);
 
 // The classic command line's own spelling of a request for help.
 bool IsClassicHelpRequest(const std::vector<std::string>& arguments);

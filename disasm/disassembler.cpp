@@ -21,21 +21,6 @@ constexpr char kTab = '\t';
 constexpr std::string_view kListingIndent = "\t\t\t";
 constexpr std::string_view kBanner = "Z80 VEXA DISASSEMBLER   1.0   6-II-1994";
 
-void OpenFiles(DisassemblyRun& run, const CommandLine& commandLine) {
-    run.fileName = commandLine.codeFile.View();
-    run.inputName = commandLine.codeFile.View();
-    auto input = run.files.OpenRead(run.inputName.View());
-    if (!input) StopRun(FatalCode::CannotOpen);
-    run.reader.Open(std::move(input));
-
-    run.fileName = commandLine.outputFile.View();
-    // Replacing the code file by its own disassembly would destroy the input.
-    if (run.files.SameFile(run.inputName.View(), run.fileName.View())) StopRun(FatalCode::CannotCreate);
-    auto output = run.files.Create(run.fileName.View());
-    if (!output) StopRun(FatalCode::CannotCreate);
-    run.output = std::make_unique<TextWriter>(std::move(output));
-}
-
 // The banner on the console and as the output's first line, before the first question.
 void WriteBanner(DisassemblyRun& run) {
     run.console.WriteLine(kBanner);
@@ -84,11 +69,11 @@ void Report(Console& console, const std::string& text) {
 
 void Disassemble(DisassemblyRun& run, const std::vector<std::string>& arguments) {
     CommandLine commandLine = ParseCommandLine(arguments);
-    OpenFiles(run, commandLine);
     RunOptions& options = run.options;
+    options.controlFile = commandLine.controlFile;
+    OpenRunFiles(run, commandLine.codeFile.View(), commandLine.outputFile.View());
     options.listing = commandLine.listing;
     options.showEntries = commandLine.showEntries;
-    options.controlFile = commandLine.controlFile;
     options.deepAnalysis = commandLine.deepAnalysis;
     options.why = commandLine.why;
     options.hexInput = commandLine.hexInput;
@@ -100,6 +85,25 @@ void Disassemble(DisassemblyRun& run, const std::vector<std::string>& arguments)
 }
 
 }  // namespace
+
+void OpenRunFiles(DisassemblyRun& run, std::string_view input, std::string_view output) {
+    run.fileName = input;
+    run.inputName = input;
+    int failure = 0;
+    auto code = run.files.OpenRead(input, &failure);
+    if (!code) StopRun(FatalCode::CannotOpen, FileFailureText(failure, FileAccess::Read));
+    run.reader.Open(std::move(code));
+
+    run.fileName = output;
+    // The output replaces its file when the run ends well: it must not be a
+    // file that the run reads, or that would be lost.
+    if (run.files.SameFile(input, output)) StopRun(FatalCode::CannotCreate, "it is the input");
+    const std::string& control = run.options.controlFile;
+    if (!control.empty() && run.files.SameFile(control, output)) StopRun(FatalCode::CannotCreate, "it is the control file");
+    auto file = run.files.Create(output, &failure);
+    if (!file) StopRun(FatalCode::CannotCreate, FileFailureText(failure, FileAccess::Create));
+    run.output = std::make_unique<TextWriter>(std::move(file));
+}
 
 void SetUpRun(DisassemblyRun& run) {
     WriteBanner(run);

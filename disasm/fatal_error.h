@@ -36,7 +36,8 @@ private:
 
 [[noreturn]] void StopRun(FatalCode code, std::string detail = {});
 
-// The message after "FATAL: "; `fileName` completes the messages on files.
+// The message after "FATAL: "; `fileName` completes the messages on files,
+// followed by the detail (why) when there is one.
 std::string FatalMessage(const FatalStop& stop, std::string_view fileName);
 
 }  // namespace vexa::disasm

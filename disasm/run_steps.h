@@ -1,10 +1,17 @@
-// The steps of a run that both command lines share, once the files are open
-// and the pre-set answers are in place.
+// The steps of a run that both command lines share: the files, then, once
+// the pre-set answers are in place, the set-up and the end.
 #pragma once
+
+#include <string_view>
 
 #include "disasm/run_context.h"
 
 namespace vexa::disasm {
+
+// Opens the code file and creates the output; fatal when either cannot be,
+// or when the output would replace a file the run reads (the code file, the
+// control file of the options). The messages' details say why.
+void OpenRunFiles(DisassemblyRun& run, std::string_view input, std::string_view output);
 
 // The banner, the dialogue and the header of the output.
 void SetUpRun(DisassemblyRun& run);

@@ -8,6 +8,7 @@
 #include "common/console.h"
 #include "common/option_parser.h"
 #include "common/run_failure.h"
+#include "disasm/command_line.h"
 #include "disasm/disassembler.h"
 #include "disasm/fatal_error.h"
 #include "disasm/number_text.h"
@@ -100,23 +101,13 @@ std::vector<std::string> Answers(const DisassemblerSettings& settings) {
 
 void OpenFiles(DisassemblyRun& run, const DisassemblerSettings& settings) {
     RunOptions& options = run.options;
-    run.fileName = settings.image;
-    run.inputName = settings.image;
-    auto input = run.files.OpenRead(settings.image);
-    if (!input) StopRun(FatalCode::CannotOpen);
-    run.reader.Open(std::move(input));
-
-    run.fileName = settings.output;
-    if (run.files.SameFile(settings.image, settings.output)) StopRun(FatalCode::CannotCreate);
-    auto output = run.files.Create(settings.output);
-    if (!output) StopRun(FatalCode::CannotCreate);
-    run.output = std::make_unique<TextWriter>(std::move(output));
+    options.controlFile = settings.controlFile;
+    OpenRunFiles(run, settings.image, settings.output);
     if (!settings.crlf) run.output->SetLineEnd("\n");
     run.fileName = TitleName(settings);
 
     options.listing = settings.listing;
     options.indent = settings.listing ? "\t\t\t" : "";
-    options.controlFile = settings.controlFile;
     options.entryPoints = settings.entries;
     options.deepAnalysis = settings.deep;
     options.why = settings.why;
@@ -217,7 +208,17 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
     return std::nullopt;
 }
 
-std::string Shown(const std::string& name) { return name == FileSystem::kStandardStream ? "-" : name; }
+std::string Shown(const std::string& name) { return std::string(FileSystem::Shown(name)); }
+
+ClassicReading ClassicReadingOf(const std::vector<std::string>& arguments) {
+    ClassicReading classic{{"/C:", "/F:", "/D", "/A", "/H", "/L", "/O"}, {}};
+    try {
+        classic.firstFile = ParseCommandLine(arguments).codeFile.Str();
+    } catch (const FatalStop&) {
+        // An empty command line: the classic one reports it.
+    }
+    return classic;
+}
 
 }  // namespace
 
@@ -250,8 +251,10 @@ int RunDisassembler(const DisassemblerSettings& settings, StandardStreams& strea
             if (run.output) run.output->Discard();
             CloseFiles(run);
             std::string message = FatalMessage(fatal, run.fileName.View());
-            if (fatal.Code() == FatalCode::CannotOpen) message = "cannot open " + Shown(settings.image);
-            if (fatal.Code() == FatalCode::CannotCreate) message = "cannot create " + Shown(settings.output);
+            if (fatal.Code() == FatalCode::CannotOpen) message = "cannot open " + Shown(settings.image) + ": " + fatal.Detail();
+            if (fatal.Code() == FatalCode::CannotCreate) {
+                message = "cannot create " + Shown(settings.output) + ": " + fatal.Detail();
+            }
             report(message);
             return kExitFatal;
         }
@@ -270,7 +273,7 @@ int RunDisassemblerProgram(const std::vector<std::string>& arguments, StandardSt
         streams.out << kHelp;
         return kExitOk;
     }
-    if (IsUnixCommandLine(arguments)) {
+    if (ChooseCommandLine(arguments, ClassicReadingOf(arguments), files) == CommandLineStyle::Unix) {
         DisassemblerSettings settings;
         if (const auto status = Parse(arguments, streams, settings)) return *status;
         return RunDisassembler(settings, streams, files);

@@ -193,9 +193,9 @@ TEST(DisassemblerCommandLine, HelpVersionAndBadCommandLines) {
         {{"-i", "-s", "5", "prog.bin"}, 1, "", hint},
         {{"-i", "-"}, 1, "", "--interactive"},
         {{"-q", "prog.bin", "extra"}, 1, "", "extra"},
-        {{"-q", "missing.bin"}, 1, "", "Z80_VEXADIS: cannot open missing.bin\n"},
-        {{"-q", "-o", "no/such/dir.asm", "prog.bin"}, 1, "", "Z80_VEXADIS: cannot create no/such/dir.asm\n"},
-        {{"-q", "-o", "prog.bin", "prog.bin"}, 1, "", "Z80_VEXADIS: cannot create prog.bin\n"},
+        {{"-q", "missing.bin"}, 1, "", "Z80_VEXADIS: cannot open missing.bin: no such file\n"},
+        {{"-q", "-o", "no/such/dir.asm", "prog.bin"}, 1, "", "Z80_VEXADIS: cannot create no/such/dir.asm: no such directory\n"},
+        {{"-q", "-o", "prog.bin", "prog.bin"}, 1, "", "Z80_VEXADIS: cannot create prog.bin: it is the input\n"},
         {{}, 1, "FATAL: Command line empty\n" + hint, ""},
     };
     for (const Case& test : cases) {
@@ -322,9 +322,9 @@ TEST(TranslatorCommandLine, HelpVersionAndBadCommandLines) {
             {{"--version"}, 0, name + " (Z80 VEXA tools) ", ""},
             {{"--bogus", "src.z80"}, 2, "", hint},
             {{"-q", "a", "b", "c"}, 2, "", hint},
-            {{"-q", "missing.z80"}, 2, "", name + ": cannot open missing.z80\n"},
-            {{"-q", "src.z80", "no/dir/out.asm"}, 2, "", name + ": cannot create no/dir/out.asm\n"},
-            {{"-q", "src.z80", "./src.z80"}, 2, "", name + ": the output ./src.z80 would replace the input\n"},
+            {{"-q", "missing.z80"}, 2, "", name + ": cannot open missing.z80: no such file\n"},
+            {{"-q", "src.z80", "no/dir/out.asm"}, 2, "", name + ": cannot create no/dir/out.asm: no such directory\n"},
+            {{"-q", "src.z80", "./src.z80"}, 2, "", name + ": cannot create ./src.z80: it is the input\n"},
         };
         for (const Case& test : cases) {
             SCOPED_TRACE(test.arguments.front());
@@ -337,6 +337,122 @@ TEST(TranslatorCommandLine, HelpVersionAndBadCommandLines) {
             EXPECT_TRUE(files.Created().empty());
             EXPECT_EQ(files.Contents("src.z80"), "\tNOP\n");
         }
+    }
+}
+
+// What a new user types first: each goes to the command line that reads it
+// as meant, while the classic command lines keep their dialogue.
+TEST(CommandLineChoice, TheFirstCommandsOfANewUserWork) {
+    MemoryFileSystem files;
+    files.AddFile("opense.rom", std::string("\xF3\xC9", 2));
+    files.AddFile("DEMO.BIN", std::string("\xC9", 1));
+    files.AddFile("t.vxl", "\tLOAD A,B\n");
+    files.AddFile("prog.z80", "\tLD A,B\n");
+
+    const Outcome rom = RunProgram(Program::Disassembler, files, {"opense.rom"});
+    EXPECT_EQ(rom.status, 0) << rom.err << rom.out;
+    EXPECT_EQ(rom.err, "");
+    EXPECT_TRUE(Contains(files.StandardOutput(), "\t.TITLE\topense.ASM\n\t.PROC\tZ80\n")) << files.StandardOutput();
+    EXPECT_TRUE(Contains(files.StandardOutput(), "\tIOFF\n")) << files.StandardOutput();
+
+    const Outcome numo = RunProgram(Program::Dialect, files, {"t.vxl", "out.asm", "-q"});
+    EXPECT_EQ(numo.status, 0) << numo.err;
+    EXPECT_EQ(files.Contents("out.asm"), "\tMOVE B,A\n");
+    EXPECT_EQ(files.Created(), std::vector<std::string>{"out.asm"});
+
+    const Outcome vexa = RunProgram(Program::Zilog, files, {"prog.z80", "prog.asm"});
+    EXPECT_EQ(vexa.status, 0) << vexa.err;
+    EXPECT_EQ(vexa.out, "");
+    EXPECT_EQ(files.Contents("prog.asm"), "\t.PROC\tZ80\n\tMOVE B,A\n");
+
+    // The classic command line: DEMO opens DEMO.BIN and asks its questions.
+    const Outcome classic = RunProgram(Program::Disassembler, files, {"DEMO"}, "Z\n8\n\nN\nN\n");
+    EXPECT_EQ(classic.status, 0) << classic.out;
+    EXPECT_TRUE(Contains(classic.out, "Select (I=I8080/5, H=HD64180, Z=Z80/NSC800): ")) << classic.out;
+    EXPECT_TRUE(Contains(files.Contents("DEMO.ASM"), "\t.TITLE\tDEMO.ASM\r\n"));
+    const Outcome answered = RunProgram(Program::Disassembler, files, {"DEMO.BIN", "OUT/L", "/C:Z,8,16'100,N,N"});
+    EXPECT_EQ(answered.status, 0) << answered.out;
+    EXPECT_TRUE(Contains(files.Contents("OUT.LST"), "0100\tC9\t\t\tRET\r\n")) << files.Contents("OUT.LST");
+}
+
+// No output may replace a file that the run reads: the image, the control
+// file, the source; however the name is spelled.
+TEST(CommandLineChoice, NoOutputReplacesAnInputOfTheRun) {
+    struct Case {
+        Program program;
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;  // on standard error (options) or standard output (classic)
+    };
+    const Case cases[] = {
+        {Program::Disassembler, {"-s", "0x100", "-a", "-c", "my.ctl", "-o", "my.ctl", "r.bin"}, 1,
+         "Z80_VEXADIS: cannot create my.ctl: it is the control file\n"},
+        {Program::Disassembler, {"-a", "-c", "my.ctl", "-o", "./my.ctl", "r.bin"}, 1,
+         "Z80_VEXADIS: cannot create ./my.ctl: it is the control file\n"},
+        {Program::Disassembler, {"-o", "./r.bin", "r.bin"}, 1, "Z80_VEXADIS: cannot create ./r.bin: it is the input\n"},
+        {Program::Disassembler, {"--hex", "-o", "r.hex", "r.hex"}, 1,
+         "Z80_VEXADIS: cannot create r.hex: it is the input\n"},
+        {Program::Disassembler, {"R", "/F:R.ASM", "/C:Z,8,16'100,N,Y"}, 1,
+         "FATAL: Error to create R.ASM: it is the control file\n"},
+        {Program::Zilog, {"-q", "src.z80", "./src.z80"}, 2, "Z80_VEXA: cannot create ./src.z80: it is the input\n"},
+        {Program::Dialect, {"-q", "src.z80", "src.z80"}, 2, "Z80_NUMO: cannot create src.z80: it is the input\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.arguments.back());
+        MemoryFileSystem files;
+        files.AddFile("r.bin", std::string("\xC9", 1));
+        files.AddFile("R.BIN", std::string("\xC9", 1));
+        files.AddFile("r.hex", ":01010000C936\n:00000001FF\n");
+        files.AddFile("my.ctl", "CODE 100H\n");
+        files.AddFile("R.ASM", "CODE 100H\n");
+        files.AddFile("src.z80", "\tNOP\n");
+        const auto before = files.FileNames();
+        const Outcome run = RunProgram(test.program, files, test.arguments);
+        EXPECT_EQ(run.status, test.status);
+        EXPECT_TRUE(Contains(run.err + run.out, test.message)) << run.err << run.out;
+        EXPECT_TRUE(files.Created().empty());
+        EXPECT_EQ(files.Contents("my.ctl"), "CODE 100H\n");
+        EXPECT_EQ(files.Contents("R.ASM"), "CODE 100H\n");
+        EXPECT_EQ(files.Contents("src.z80"), "\tNOP\n");
+        EXPECT_EQ(files.FileNames(), before);
+    }
+}
+
+// An image that runs past 16'FFFF from its start address is refused before a
+// line is written; one that ends at 16'FFFF is whole.
+TEST(DisassemblerCommandLine, AnImagePastTheTopOfMemoryIsRefused) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string image;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-q", "-o", "big.asm", "big.bin"}, std::string(200000, '\0'), 1,
+         "Z80_VEXADIS: big.bin runs past 16'FFFF: it holds 200000 bytes, and from its start address 16'0 at most "
+         "65536 fit\n"},
+        {{"-q", "-s", "0xFFF0", "-a", "-o", "big.asm", "big.bin"}, std::string(17, '\0'), 1,
+         "at most 16 fit\n"},
+        {{"-q", "-s", "0xFFF0", "-e", "0xFFF0", "-o", "big.asm", "big.bin"}, std::string(17, '\0'), 1,
+         "at most 16 fit\n"},
+        {{"-q", "-o", "big.asm", "-"}, std::string(65537, '\0'), 1, "Z80_VEXADIS: - runs past 16'FFFF"},
+        {{"-q", "--hex", "-o", "big.asm", "big.bin"}, ":02FFFF0000C937\n:00000001FF\n", 1,
+         "Z80_VEXADIS: big.bin line 1: bytes at 16'10000 lie above 64 KiB\n"},
+        {{"big", "/C:Z,8,16'FFFF,N,N"}, std::string(2, '\0'), 1,
+         "\nFATAL: BIG.BIN runs past 16'FFFF: it holds 2 bytes, and from its start address 16'FFFF at most 1 fit\n"},
+        {{"-q", "-s", "0xFFF0", "-a", "-o", "big.asm", "big.bin"}, std::string(16, '\0'), 0, ""},
+        {{"-q", "-o", "big.asm", "big.bin"}, std::string(65536, '\0'), 0, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.message);
+        MemoryFileSystem files;
+        files.AddFile("big.bin", test.image);
+        files.AddFile("BIG.BIN", test.image);
+        files.SetStandardInput(test.image);
+        const Outcome run = RunProgram(Program::Disassembler, files, test.arguments);
+        EXPECT_EQ(run.status, test.status) << run.err << run.out;
+        EXPECT_TRUE(Contains(run.err + run.out, test.message)) << run.err << run.out;
+        EXPECT_EQ(files.HasFile("big.asm") || files.HasFile("BIG.ASM"), test.status == 0);
     }
 }
 

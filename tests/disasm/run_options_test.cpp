@@ -160,12 +160,12 @@ TEST(Failures, FatalErrorsEndWithTheirMessageAndNonZeroStatus) {
     EXPECT_EQ(empty.outputName, "");
 
     const RunResult missing = RunImage("OTHER", "", "");
-    EXPECT_EQ(missing.console, "\nFATAL: Cannot open OTHER.BIN\n");
+    EXPECT_EQ(missing.console, "\nFATAL: Cannot open OTHER.BIN: no such file\n");
     EXPECT_EQ(missing.status, kExitFatal);
     EXPECT_EQ(missing.outputName, "");
 
     const RunResult noDirectory = RunImage("PROG NODIR\\OUT/O", "", "");
-    EXPECT_EQ(noDirectory.console, "\nFATAL: Error to create NODIR\\OUT.ASM\n");
+    EXPECT_EQ(noDirectory.console, "\nFATAL: Error to create NODIR\\OUT.ASM: no such directory\n");
     EXPECT_EQ(noDirectory.status, kExitFatal);
 }
 
@@ -176,7 +176,7 @@ TEST(Failures, OutputThatWouldReplaceTheCodeFileIsRefused) {
     MemoryFileSystem files;
     files.AddFile(name, std::string("\xC9", 1));
     const RunResult result = RunImage(name + " " + name + "/O", files, "");
-    EXPECT_EQ(result.console, "\nFATAL: Error to create " + name + "\n");
+    EXPECT_EQ(result.console, "\nFATAL: Error to create " + name + ": it is the input\n");
     EXPECT_EQ(result.status, kExitFatal);
     EXPECT_EQ(files.Contents(name), "\xC9");
 }

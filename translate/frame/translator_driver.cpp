@@ -64,6 +64,40 @@ void WriteBanner(const TranslatorOptions& options, Console& console) {
 
 }  // namespace
 
+ClassicCommandLine ReadClassicCommandLine(const std::vector<std::string>& arguments, std::string_view extendedOption) {
+    ClassicCommandLine command;
+    BoundedText work(kWorkCapacity);
+    for (const std::string& argument : arguments) {
+        work.Append(argument);
+        work.Append(' ');
+    }
+    work.ToUpper();
+    work.Append(' ');
+    // "/D" is an option wherever it stands.
+    const int option = work.Find("/D");
+    command.echoInput = option != 0;
+    if (command.echoInput) work.Delete(option, 2);
+    if (!extendedOption.empty()) {
+        if (const int extended = work.Find(extendedOption)) {
+            work.Delete(extended, static_cast<int>(extendedOption.size()));
+            command.extendedNotation = true;
+        }
+    }
+    TrimSpaces(work);
+    const int space = work.Find(" ");
+    if (space == 0) {
+        command.inputName = work.Str();
+    } else {
+        command.inputName = work.View().substr(0, static_cast<std::size_t>(space - 1));
+        BoundedText rest(kWorkCapacity, work.View().substr(static_cast<std::size_t>(space)));
+        TrimSpaces(rest);
+        command.outputName = rest.Str();
+    }
+    BoundedText shortInput(TranslationRun::kNameCapacity, command.inputName);
+    command.inputFile = shortInput.Empty() ? std::string() : WithDefaultExtension(shortInput.Str(), kInputExtension);
+    return command;
+}
+
 void OpenFiles(TranslationContext& context, const std::vector<std::string>& arguments, FileSystem& files,
                std::string_view extendedOption) {
     TranslationRun& run = context.run;
@@ -74,34 +108,11 @@ void OpenFiles(TranslationContext& context, const std::vector<std::string>& argu
     context.log.errorCount = 0;
     context.log.consoleAtLineStart = true;
 
-    BoundedText work(kWorkCapacity);
-    for (const std::string& argument : arguments) {
-        work.Append(argument);
-        work.Append(' ');
-    }
-    work.ToUpper();
-    work.Append(' ');
-    // "/D" is an option wherever it stands.
-    const int option = work.Find("/D");
-    run.echoInput = option != 0;
-    if (run.echoInput) work.Delete(option, 2);
-    if (!extendedOption.empty()) {
-        if (const int extended = work.Find(extendedOption)) {
-            work.Delete(extended, static_cast<int>(extendedOption.size()));
-            run.extendedNotation = true;
-        }
-    }
-    TrimSpaces(work);
-    const int space = work.Find(" ");
-    if (space == 0) {
-        run.inputName.Assign(work.View());
-        run.outputName.Clear();
-    } else {
-        run.inputName.Assign(work.View().substr(0, static_cast<std::size_t>(space - 1)));
-        BoundedText rest(kWorkCapacity, work.View().substr(static_cast<std::size_t>(space)));
-        TrimSpaces(rest);
-        run.outputName.Assign(rest.View());
-    }
+    const ClassicCommandLine command = ReadClassicCommandLine(arguments, extendedOption);
+    run.echoInput = command.echoInput;
+    if (command.extendedNotation) run.extendedNotation = true;
+    run.inputName.Assign(command.inputName);
+    run.outputName.Assign(command.outputName);
 
     std::string inputName;
     for (;;) {
@@ -111,12 +122,12 @@ void OpenFiles(TranslationContext& context, const std::vector<std::string>& argu
             return;
         }
         inputName = WithDefaultExtension(answer, kInputExtension);
-        if (auto file = files.OpenRead(inputName)) {
+        int failure = 0;
+        if (auto file = files.OpenRead(inputName, &failure)) {
             run.input = std::make_unique<LineReader>(std::move(file));
             break;
         }
-        console.Write("Cannot open ");
-        console.WriteLine(inputName);
+        console.WriteLine("Cannot open " + inputName + ": " + FileFailureText(failure, FileAccess::Read));
     }
     run.inputName.Assign(inputName);
 
@@ -135,16 +146,18 @@ void OpenFiles(TranslationContext& context, const std::vector<std::string>& argu
             return;
         }
         outputName = WithDefaultExtension(answer, kOutputExtension);
-        // Creating the file that is being read would empty it before a line
-        // is read.
+        // The output replaces its file when the run ends well: the source
+        // would be lost.
+        std::string reason = "it is the input";
         if (!files.SameFile(inputName, outputName)) {
-            if (auto file = files.Create(outputName)) {
+            int failure = 0;
+            if (auto file = files.Create(outputName, &failure)) {
                 run.output = std::make_unique<TextWriter>(std::move(file));
                 break;
             }
+            reason = FileFailureText(failure, FileAccess::Create);
         }
-        console.Write("Cannot create ");
-        console.WriteLine(outputName);
+        console.WriteLine("Cannot create " + outputName + ": " + reason);
     }
     run.outputName.Assign(outputName);
     console.Write("Input filename:  ");

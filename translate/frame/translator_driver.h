@@ -82,6 +82,20 @@ public:
 // Error 46: text is left between the translated statement and its comment.
 constexpr int kTextLeftInStatement = 46;
 
+// The classic command line as OpenFiles reads it: joined, upper-cased, "/D"
+// (and the extended option) taken out, then an input and an output name.
+struct ClassicCommandLine {
+    std::string inputName;
+    std::string outputName;  // empty: asked for
+    bool echoInput = false;
+    bool extendedNotation = false;
+    // The file the run opens first: the input name with its default
+    // extension; empty when it is asked for.
+    std::string inputFile;
+};
+ClassicCommandLine ReadClassicCommandLine(const std::vector<std::string>& arguments,
+                                          std::string_view extendedOption = {});
+
 // Takes the two names from the arguments or from prompts and opens both
 // files; sets aborted when the user gives up with an empty answer. Throws
 // InputEnded when standard input ends while a name is still needed.

@@ -43,7 +43,7 @@ std::string StandardName(const std::string& name) {
     return name == "-" ? std::string(FileSystem::kStandardStream) : name;
 }
 
-std::string Shown(const std::string& name) { return name == FileSystem::kStandardStream ? "-" : name; }
+std::string Shown(const std::string& name) { return std::string(FileSystem::Shown(name)); }
 
 std::optional<int> Parse(const TranslatorProgram& program, const std::vector<std::string>& arguments,
                          StandardStreams& streams, TranslatorSettings& settings) {
@@ -98,19 +98,22 @@ int RunTranslator(std::string_view program, const TranslatorOptions& options, Li
         streams.err << program << ": " << message << '\n';
     };
     try {
-        if (files.SameFile(settings.input, settings.output)) {
-            report("the output " + Shown(settings.output) + " would replace the input");
-            return kNotTranslated;
-        }
-        auto input = files.OpenRead(settings.input);
+        int failure = 0;
+        auto input = files.OpenRead(settings.input, &failure);
         if (!input) {
-            report("cannot open " + Shown(settings.input));
+            report("cannot open " + Shown(settings.input) + ": " + FileFailureText(failure, FileAccess::Read));
             return kNotTranslated;
         }
         run.input = std::make_unique<LineReader>(std::move(input));
-        auto output = files.Create(settings.output);
+        // The output replaces its file when the run ends well: the source
+        // would be lost.
+        if (files.SameFile(settings.input, settings.output)) {
+            report("cannot create " + Shown(settings.output) + ": it is the input");
+            return kNotTranslated;
+        }
+        auto output = files.Create(settings.output, &failure);
         if (!output) {
-            report("cannot create " + Shown(settings.output));
+            report("cannot create " + Shown(settings.output) + ": " + FileFailureText(failure, FileAccess::Create));
             return kNotTranslated;
         }
         run.output = std::make_unique<TextWriter>(std::move(output));
@@ -144,7 +147,10 @@ int RunTranslatorProgram(const TranslatorProgram& program, const std::vector<std
         streams.out << HelpText(program);
         return kTranslatedClean;
     }
-    if (IsUnixCommandLine(arguments)) {
+    const std::string_view extendedOption = program.hasExtendedNotation ? "/X" : "";
+    ClassicReading classic{{"/D"}, ReadClassicCommandLine(arguments, extendedOption).inputFile};
+    if (program.hasExtendedNotation) classic.options.push_back("/X");
+    if (ChooseCommandLine(arguments, classic, files) == CommandLineStyle::Unix) {
         TranslatorSettings settings;
         if (const auto status = Parse(program, arguments, streams, settings)) return *status;
         return program.run(settings, streams, files);

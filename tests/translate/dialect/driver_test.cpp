@@ -39,7 +39,7 @@ TEST(DialectRun, AnOutputThatIsTheInputIsRefusedAndAskedAgain) {
     files.AddFile("IN.INP", "\tLOAD A,B\n");
     const RunResult result = RunOn(files, {"in", "in.inp"}, "OUT\n");
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.console.find("Cannot create IN.INP\nOutput filename (.OUT): "), std::string::npos);
+    EXPECT_NE(result.console.find("Cannot create IN.INP: it is the input\nOutput filename (.OUT): "), std::string::npos);
     EXPECT_EQ(files.Contents("IN.INP"), "\tLOAD A,B\n");
     EXPECT_EQ(result.output, "\tMOVE B,A\r\n");
 }
@@ -74,7 +74,7 @@ TEST(DialectRun, StandardInputThatEndsWhileANameIsNeededStopsTheRun) {
     EXPECT_NE(noOutput.status, 0);
     const RunResult missing = RunOn(files, {"missing", "out"});
     EXPECT_NE(missing.status, 0);
-    EXPECT_NE(missing.console.find("Cannot open MISSING.INP\n"), std::string::npos);
+    EXPECT_NE(missing.console.find("Cannot open MISSING.INP: no such file\n"), std::string::npos);
     EXPECT_TRUE(files.Created().empty());
 
     // A typed empty answer still ends quietly.
