@@ -52,6 +52,8 @@ constexpr std::string_view kHelp =
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "IMAGE '-' is standard input. Messages go to standard error.\n"
+    "The options are read when an argument begins with '-', or when IMAGE is a file\n"
+    "that the classic command line would take for another (opense.rom for OPENSE.BIN).\n"
     "\n"
     "Example: Z80_VEXADIS -s 0x100 -a -o demo.asm DEMO.BIN\n"
     "Classic: Z80_VEXADIS DEMO \"/C:Z,8,16'100,N,Y\"\n"

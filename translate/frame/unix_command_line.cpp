@@ -28,6 +28,8 @@ std::string HelpText(const TranslatorProgram& program) {
             "  -h, --help      show this help and exit\n"
             "  -V, --version   show the version and exit\n"
             "INPUT and OUTPUT are standard input and output when missing or '-'.\n"
+            "The options are read when an argument begins with '-', or when INPUT is a file\n"
+            "that the classic command line, which upper-cases names, would take for another.\n"
             "Errors in the source are shown on standard error and marked in the output.\n"
             "\n";
     help += "Example: " + name + " " + std::string(program.example) + "\n";
