@@ -194,6 +194,9 @@ TEST(DisassemblerCommandLine, HelpVersionAndBadCommandLines) {
         {{"-i", "-"}, 1, "", "--interactive"},
         {{"-q", "prog.bin", "extra"}, 1, "", "extra"},
         {{"-q", "missing.bin"}, 1, "", "Z80_VEXADIS: cannot open missing.bin: no such file\n"},
+        {{"-q", "adir"}, 1, "", "Z80_VEXADIS: cannot open adir: it is a directory\n"},
+        {{"-q", "locked.bin"}, 1, "", "Z80_VEXADIS: cannot open locked.bin: permission denied\n"},
+        {{"-q", "-o", "adir", "prog.bin"}, 1, "", "Z80_VEXADIS: cannot create adir: it is a directory\n"},
         {{"-q", "-o", "no/such/dir.asm", "prog.bin"}, 1, "", "Z80_VEXADIS: cannot create no/such/dir.asm: no such directory\n"},
         {{"-q", "-o", "prog.bin", "prog.bin"}, 1, "", "Z80_VEXADIS: cannot create prog.bin: it is the input\n"},
         {{}, 1, "FATAL: Command line empty\n" + hint, ""},
@@ -202,6 +205,9 @@ TEST(DisassemblerCommandLine, HelpVersionAndBadCommandLines) {
         SCOPED_TRACE(test.arguments.empty() ? "(none)" : test.arguments.front());
         MemoryFileSystem files;
         files.AddFile("prog.bin", "code");
+        files.AddDirectory("adir");
+        files.AddFile("locked.bin", "code");
+        files.DenyReading("locked.bin");
         const Outcome run = RunProgram(Program::Disassembler, files, test.arguments);
         EXPECT_EQ(run.status, test.status);
         EXPECT_TRUE(Contains(run.out, test.out)) << run.out;
@@ -323,6 +329,8 @@ TEST(TranslatorCommandLine, HelpVersionAndBadCommandLines) {
             {{"--bogus", "src.z80"}, 2, "", hint},
             {{"-q", "a", "b", "c"}, 2, "", hint},
             {{"-q", "missing.z80"}, 2, "", name + ": cannot open missing.z80: no such file\n"},
+            {{"-q", "adir", "out.asm"}, 2, "", name + ": cannot open adir: it is a directory\n"},
+            {{"-q", "locked.z80"}, 2, "", name + ": cannot open locked.z80: permission denied\n"},
             {{"-q", "src.z80", "no/dir/out.asm"}, 2, "", name + ": cannot create no/dir/out.asm: no such directory\n"},
             {{"-q", "src.z80", "./src.z80"}, 2, "", name + ": cannot create ./src.z80: it is the input\n"},
         };
@@ -330,6 +338,9 @@ TEST(TranslatorCommandLine, HelpVersionAndBadCommandLines) {
             SCOPED_TRACE(test.arguments.front());
             MemoryFileSystem files;
             files.AddFile("src.z80", "\tNOP\n");
+            files.AddDirectory("adir");
+            files.AddFile("locked.z80", "\tNOP\n");
+            files.DenyReading("locked.z80");
             const Outcome run = RunProgram(program, files, test.arguments);
             EXPECT_EQ(run.status, test.status);
             EXPECT_TRUE(Contains(run.out, test.out)) << run.out;
