@@ -25,6 +25,11 @@ inline void PrepareFiles(MemoryFileSystem& files) {
     files.AddFile("A", source);
     files.AddDirectory("OUT.ASM");
     files.AddDirectory("BUSY.OUT");
+    // What a Unix user names: files in lower case, a control file, HEX records.
+    files.AddFile("opense.rom", image);
+    files.AddFile("t.vxl", "\tLOAD A,B\n");
+    files.AddFile("my.ctl", "CODE 0 START\nDATA 8\n");
+    files.AddFile("prog.hex", ":03000000210001DB\n:00000001FF\n");
 }
 
 inline std::map<std::string, std::string> Snapshot(const MemoryFileSystem& files) {
@@ -72,6 +77,31 @@ inline void CheckTranslatorCommandLine(RunFunction run, const std::uint8_t* data
         }
     }
     CheckFiles(files, before, outcome);
+}
+
+// One run of a whole program as its entry point runs it, over a fuzzed
+// command line (either command line, chosen as the program chooses) with the
+// fuzz input's standard input: it ends with status 0, 1 or 2 and never
+// replaces or changes a file it read.
+inline void CheckProgramCommandLine(const testing::ProgramFunction& program, const std::uint8_t* data,
+                                    std::size_t size) {
+    const CommandLineInput input = SplitCommandLine(data, size);
+    MemoryFileSystem files;
+    PrepareFiles(files);
+    files.SetStandardInput(input.typed);
+    const auto before = Snapshot(files);
+    const testing::ProgramResult result = testing::RunProgramInMemory(program, input.arguments, input.typed, files);
+    RunOutcome outcome;
+    outcome.status = result.status;
+    outcome.console = result.out + result.err;
+    Require(outcome.status == 0 || outcome.status == 1 || outcome.status == 2, "exit status 0, 1 or 2", outcome);
+    for (const std::string& opened : files.Opened()) {
+        const auto& created = files.Created();
+        Require(std::find(created.begin(), created.end(), opened) == created.end(),
+                "an input is never replaced by the output", outcome);
+        const auto it = before.find(opened);
+        Require(it != before.end() && it->second == files.Contents(opened), "an input file stays unchanged", outcome);
+    }
 }
 
 }  // namespace vexa::fuzz

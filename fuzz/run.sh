@@ -14,7 +14,8 @@ seconds=${2:?seconds per target}
 shift 2
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(disasm_image disasm_command_line disasm_plan zilog_source zilog_statement zilog_command_line dialect_source dialect_command_line)
+  targets=(disasm_image disasm_command_line disasm_options disasm_plan zilog_source zilog_statement zilog_command_line
+           zilog_options dialect_source dialect_command_line dialect_options)
 fi
 
 failed=0
@@ -28,7 +29,7 @@ for target in "${targets[@]}"; do
   findings="$build/fuzz-findings/$target"
   log="$build/fuzz-logs/$target.log"
   mkdir -p "$work" "$findings" "$(dirname "$log")"
-  # Images up to 64 KiB and a little more, so that addresses wrap.
+  # Images up to 64 KiB and a little more, so that some run past the top.
   max_len=4096
   [ "$target" = disasm_image ] && max_len=70000
   "$binary" "$work" "fuzz/corpus/$target" -dict="$dict" -max_total_time="$seconds" \
