@@ -50,15 +50,6 @@ std::uint64_t FromEnvironment(const char* name, std::uint64_t otherwise) {
     return value == nullptr ? otherwise : std::strtoull(value, nullptr, 10);
 }
 
-// The errors the run counted, from its report line (-1 without one).
-int ErrorCount(const Translation& translation) {
-    constexpr std::string_view kReport = "\nSource lines / errors: ";
-    const std::size_t report = translation.console.rfind(kReport);
-    if (report == std::string::npos) return -1;
-    const std::size_t errors = translation.console.find(" / ", report + kReport.size());
-    return errors == std::string::npos ? -1 : std::atoi(translation.console.c_str() + errors + 3);
-}
-
 bool Marked(const Translation& translation) { return ErrorCount(translation) != 0; }
 
 // What the assemblers make of a source: the bytes of each that accepts it.

@@ -110,7 +110,7 @@ TEST(ZilogExtended, ARomSourceInTodaysNotationTranslatesWithoutAnError) {
     EXPECT_EQ(t.output.find("^ "), std::string::npos);
     // The same source without the option is full of marks: the notation is
     // the option's.
-    EXPECT_EQ(TranslateSource(source.str()).console.find(" / 0\n"), std::string::npos);
+    EXPECT_GT(ErrorCount(TranslateSource(source.str())), 0);
 }
 
 }  // namespace

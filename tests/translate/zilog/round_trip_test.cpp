@@ -32,7 +32,7 @@ void ExpectSameBytes(const test::GnuAssembler& tools, const std::string& source,
 
     const Translation translation = TranslateSource(source, extended ? std::vector<std::string>{"/x"}
                                                                      : std::vector<std::string>{});
-    ASSERT_NE(translation.console.find(" / 0\n"), std::string::npos) << translation.console;
+    ASSERT_EQ(ErrorCount(translation), 0) << translation.console;
     const test::BackTranslation back = test::VexaToZilog(translation.output);
     ASSERT_TRUE(back.unknownLines.empty()) << back.unknownLines.front();
     const test::Assembly again = test::Assemble(tools, back.zilog, z180);

@@ -1,6 +1,7 @@
 // The Zilog suites' runs of Z80_VEXA, through the shared in-memory runner.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,16 @@ inline Translation TranslateSource(std::string_view source, const std::vector<st
     std::vector<std::string> arguments{"t", "t"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     return vexa::testing::RunInMemory(RunZilogTranslator, arguments, "", files);
+}
+
+// The errors the run counted, from its report line; -1 without one. (The
+// console also shows the erroneous lines, which may hold anything.)
+inline int ErrorCount(const Translation& translation) {
+    constexpr std::string_view kReport = "\nSource lines / errors: ";
+    const std::size_t report = translation.console.rfind(kReport);
+    if (report == std::string::npos) return -1;
+    const std::size_t errors = translation.console.find(" / ", report + kReport.size());
+    return errors == std::string::npos ? -1 : std::atoi(translation.console.c_str() + errors + 3);
 }
 
 // A source and the output lines that its translation must give.
