@@ -12,7 +12,9 @@
 //   where pasmo and z80asm read C escapes, and the translator follows them;
 // - z80asm takes what it does not know for something else instead of
 //   refusing it: a radix letter with its quote ("H'1F", Zilog's notation)
-//   for the alternate register, a dotted operator (".SHR.") for nothing;
+//   for the alternate register, a dotted operator (".SHR.") for nothing,
+//   Zilog's NOT ("\\1") and "ADC A" (the short form of ADC A,A) for an
+//   instruction on IXL (DD 8D);
 // - pasmo and z80asm know only the Z80's instructions, and pasmo takes an
 //   HD64180 mnemonic alone ("SLP") for a label: for those instructions
 //   only the GNU assembler (told of the HD64180) counts.
@@ -51,6 +53,34 @@ std::uint64_t FromEnvironment(const char* name, std::uint64_t otherwise) {
 }
 
 bool Marked(const Translation& translation) { return ErrorCount(translation) != 0; }
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Upper(std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// The words of a line's statement, without its label and comment.
+std::vector<std::string> StatementWords(const std::string& line) {
+    std::string statement = line.substr(0, line.find(';'));
+    if (!statement.empty() && !std::isspace(static_cast<unsigned char>(statement[0]))) {
+        const std::size_t colon = statement.find(':');
+        statement = colon == std::string::npos ? statement : statement.substr(colon + 1);
+    }
+    std::istringstream words(statement);
+    std::vector<std::string> result;
+    for (std::string word; words >> word;) result.push_back(word);
+    return result;
+}
 
 // What the assemblers make of a source: the bytes of each that accepts it.
 struct Readings {
@@ -121,6 +151,21 @@ bool MisreadByZ80asm(std::string_view source) {
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     for (const std::string_view dotted : {".SHR.", ".SHL.", ".AND.", ".OR.", ".MOD.", ".UGT.", ".ULT."}) {
         if (upper.find(dotted) != std::string::npos) return true;
+    }
+    for (const std::string& line : SplitLines(upper)) {
+        const std::vector<std::string> words = StatementWords(line);
+        if (words.size() == 2 && (words[0] == "ADC" || words[0] == "SBC") && words[1] == "A") return true;
+        // A backslash outside quotes.
+        bool quoted = false;
+        char quote = 0;
+        for (const char ch : line) {
+            if (!quoted && ch == ';') break;
+            if ((ch == '\'' || ch == '"') && (!quoted || ch == quote)) {
+                quoted = !quoted;
+                quote = ch;
+            }
+            if (!quoted && ch == '\\') return true;
+        }
     }
     return false;
 }
@@ -274,34 +319,6 @@ std::string ReadFile(const fs::path& file) {
     std::ostringstream text;
     text << std::ifstream(file, std::ios::binary).rdbuf();
     return text.str();
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string Upper(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
-
-// The words of a line's statement, without its label and comment.
-std::vector<std::string> StatementWords(const std::string& line) {
-    std::string statement = line.substr(0, line.find(';'));
-    if (!statement.empty() && !std::isspace(static_cast<unsigned char>(statement[0]))) {
-        const std::size_t colon = statement.find(':');
-        statement = colon == std::string::npos ? statement : statement.substr(colon + 1);
-    }
-    std::istringstream words(statement);
-    std::vector<std::string> result;
-    for (std::string word; words >> word;) result.push_back(word);
-    return result;
 }
 
 // The source with each line that includes a file replaced by that file's
