@@ -95,6 +95,11 @@ void TranslateString(SourceLine& line, Notation notation) {
     // Nothing after the word: there is no delimiter, and the line stays.
     if (line.AtEndMark()) return;
     const int open = line.Cursor();
+    // A character that begins an expression is no delimiter for today's
+    // assemblers, which read DEFM 0x24,... as a list of bytes.
+    if (IsNamePart(ToUpperCharacter(line.Current())) || std::string_view("$(+-~%#@").find(line.Current()) != std::string_view::npos) {
+        line.ReportError(kTextLeftInStatement);
+    }
     const QuotedText text = ReadQuotedText(line, open, notation);
     ReportTextFaults(line, open, text);
     line.SetCursor(text.closed ? text.end + 1 : text.end);

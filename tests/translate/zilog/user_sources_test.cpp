@@ -95,6 +95,8 @@ TEST(UserSources, EscapesBecomeBytesWithTheOptionAndAreMarkedWhereAssemblersDiff
         // others a character.
         {"\tdb 'a\\n'", "\t.ASCII\t\"a\\n\"\n^ \t.8 'a\\n'\n^ \t     ^ 46\n", "\t.ASCII\t\"a\\n\"\n^ \t.8 'a\\n'\n^ \t     ^ 46\n"},
         {"\tDEFM /a\\n/", "\t.ASCII \"a\\n\"\n", "\t.8 /A.NOT.N/\n\t     ^ 46\n"},
+        // A delimiter that begins an expression: a list of bytes for today's assemblers.
+        {"\tDEFM 0x24", "\t.ASCII \"x24\n\t       ^ 46\n", "\t.8 16'24\n"},
         {"\tld a,'\\'", "\tMOVE #\"\\\",A\n", "\tMOVE #\"\\\",A\n\t        ^ 46\n"},
         // "<" begins a byte by its number inside a VEXA string.
         {"\tDB 'a<b'", "\t.ASCII\t\"a<16'3C>b\"\n", "\t.ASCII\t\"a<16'3C>b\"\n"},
