@@ -240,6 +240,24 @@ int ConvertDollarNumber(LineText& text, int position) {
     return position;
 }
 
+// Whether a binary operator follows the term that begins at `position`: a
+// unary NOT before it binds more or less tightly than that operator, as
+// the assembler has it ("~X*5").
+bool BinaryOperatorAfterTerm(const LineText& text, int position) {
+    while (IsBlankCharacter(text.At(position))) ++position;
+    if (text.At(position) == '(') {
+        for (int depth = 0; position <= text.Length(); ++position) {
+            if (text.At(position) == '(') ++depth;
+            if (text.At(position) == ')' && --depth == 0) break;
+        }
+        ++position;
+    } else {
+        while (IsNamePart(text.At(position)) || text.At(position) == '$' || text.At(position) == '\'') ++position;
+    }
+    while (IsBlankCharacter(text.At(position))) ++position;
+    return text.At(position) != '\0' && std::string_view("+-*/&|^<>=%!").find(text.At(position)) != std::string_view::npos;
+}
+
 // Operators of today's assemblers (extended notation), longest first; an
 // empty VEXA text marks one that VEXA has no operator for.
 constexpr WordRow extendedOperatorTable[] = {
@@ -316,6 +334,7 @@ int ConvertExtendedForm(LineText& text, int start, int position, const NoteFault
             noteFault(position);
             return 0;
         }
+        if (row.zilog == "~" && BinaryOperatorAfterTerm(text, position + 1)) noteFault(position);
         Replace(text, position, LengthOf(row.zilog), row.vexa);
         return position + LengthOf(row.vexa);
     }
@@ -426,6 +445,7 @@ int ConvertExpressionFrom(LineText& text, int start, Notation notation, Expressi
             // "^" is OR in Zilog's notation and exclusive OR for today's
             // assemblers; "\\" is NOT in Zilog's notation only ("~" today).
             if (ch == '^' || (ch == '\\' && notation == Notation::Extended)) noteFault(position);
+            if (ch == '\\' && BinaryOperatorAfterTerm(text, position + 1)) noteFault(position);
             Replace(text, position, 1, op->vexa);
             position += LengthOf(op->vexa);
             continue;

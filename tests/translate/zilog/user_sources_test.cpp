@@ -123,6 +123,10 @@ TEST(UserSources, ExpressionsThatAssemblersReadDifferentlyAreMarked) {
         // "\\" is NOT in Zilog's notation only.
         {"\tLD A,1^2", "\tMOVE #1.OR.2,A\n\t        ^ 46\n", "\tMOVE #1.OR.2,A\n\t        ^ 46\n"},
         {"\tLD A,\\1", "\tMOVE #.NOT.1,A\n", "\tMOVE #.NOT.1,A\n\t       ^ 46\n"},
+        // A NOT before a term and an operator: how tightly it binds is the
+        // assembler's.
+        {"\tDB \\(X)*5", "\t.8 .NOT.(X)*5\n\t   ^ 46\n", "\t.8 .NOT.(X)*5\n\t   ^ 46\n"},
+        {"\tDB ~X*5,~(X)", "\t.8 ~X*5,~(X)\n\t   ^ 46\n", "\t.8 .NOT.X*5,.NOT.(X)\n\t   ^ 46\n"},
         // After a text, a later item of DB stands on a line of its own, where
         // APC is another address.
         {"\tDB $,'ab',$", "\t.8 APC\n\t.ASCII\t\"ab\"\n\t.8\tAPC\n\t  \t^ 46\n",
