@@ -211,6 +211,15 @@ const ImageSpan* SpanOf(std::span<const ImageSpan> image, std::uint32_t address)
     return nullptr;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The line up to its ";" comment; the text of a COMMENT keeps its ";".
+std::string_view WithoutComment(std::string_view line) {
+    const std::string_view beforeSemicolon = line.substr(0, line.find(';'));
+    if (Uppercase(SplitWord(beforeSemicolon).first) == WordOf(DirectiveKind::Comment)) return line;
+    return beforeSemicolon;
+}
+
 std::string RangeText(std::uint32_t first, std::uint32_t end) {
     return VexaHex(first) + "-" + VexaHex(end - 1);
 }
@@ -221,6 +230,8 @@ std::string ControlError::Text() const { return fileName + " line " + std::to_st
 
 ControlFile ParseControlFile(std::string_view text, std::string_view fileName) {
     ControlFile file;
+    // Editors that save UTF-8 may put a byte-order mark in front.
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     int line = 0;
     while (!text.empty()) {
         ++line;
@@ -228,7 +239,7 @@ ControlFile ParseControlFile(std::string_view text, std::string_view fileName) {
         std::string_view content = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (content.ends_with('\r')) content.remove_suffix(1);
-        content = content.substr(0, content.find(';'));
+        content = WithoutComment(content);
         Directive directive;
         std::string error;
         if (!LineReader(content, line).Read(directive, error)) continue;
@@ -238,7 +249,6 @@ ControlFile ParseControlFile(std::string_view text, std::string_view fileName) {
             file.directives.push_back(std::move(directive));
         }
     }
-    if (!file.errors.empty()) file.directives.clear();
     return file;
 }
 

@@ -13,8 +13,9 @@
 //   INLINE addr UNTIL byte ... by bytes up to and including that byte
 //   INLINE addr UNTIL BIT7 ... by bytes up to and including one with bit 7 set
 //
-// One directive a line; ";" starts a comment; directive words in either
-// case; numbers in every form of NumberFromText. A range names its first
+// One directive a line; ";" starts a comment (but in the text of COMMENT it
+// is part of the text); a UTF-8 byte-order mark in front is skipped;
+// directive words in either case; numbers in every form of NumberFromText. A range names its first
 // and its last byte; without a last byte an area runs up to the next area
 // or entry point of the file, or to the end of the image.
 #pragma once
@@ -56,8 +57,10 @@ struct ControlError {
     bool operator==(const ControlError&) const = default;
 };
 
-// The directives in the order of their lines, or, when any line cannot be
-// read, the errors of all such lines (and no directives).
+// The directives of the lines that could be read, in the order of their
+// lines, and the errors of the lines that could not. The directives can be
+// checked against the image even when some lines have errors, so that one
+// round shows every error of the file.
 struct ControlFile {
     std::vector<Directive> directives;
     std::vector<ControlError> errors;

@@ -87,6 +87,11 @@ std::string Joined(const std::vector<ControlError>& errors) {
 
 }  // namespace
 
+void ShowNote(DisassemblyRun& run, const std::string& note) {
+    run.console.WriteLine(note);
+    run.notes.push_back(note);
+}
+
 bool PlansImage(const RunOptions& options) {
     const bool deepAnalysisCounts = options.deepAnalysis && !options.disassembleAll && !options.debuggerMode;
     const bool whyCounts = options.why && !options.disassembleAll && !options.debuggerMode;
@@ -130,10 +135,28 @@ void PrepareImage(DisassemblyRun& run) {
     if (!options.controlFile.empty()) {
         const std::string text = ReadWhole(run.files, options.controlFile);
         control = ParseControlFile(text, options.controlFile);
-        if (!control.errors.empty()) StopRun(FatalCode::BadControlFile, Joined(control.errors));
-        const std::vector<ControlError> errors =
+        // The lines that cannot be read and the lines that do not fit the
+        // image are shown together, so that one round fixes them all.
+        std::vector<ControlError> errors = std::move(control.errors);
+        const std::vector<ControlError> misfits =
             CheckControlFile(control.directives, LoadedSpans(run.loadedImage), options.controlFile);
+        errors.insert(errors.end(), misfits.begin(), misfits.end());
+        std::stable_sort(errors.begin(), errors.end(),
+                         [](const ControlError& a, const ControlError& b) { return a.line < b.line; });
         if (!errors.empty()) StopRun(FatalCode::BadControlFile, Joined(errors));
+    }
+    const bool findAreas = !options.disassembleAll && !options.debuggerMode;
+    if (!findAreas && !options.entryPoints.empty()) {
+        StopRun(FatalCode::BadControlFile, "Entry points (--entry) work with area detection only");
+    }
+    if (!findAreas) {
+        // A name of CODE still names its place; the flow is not followed.
+        for (const Directive& directive : control.directives) {
+            if (directive.kind != DirectiveKind::Code) continue;
+            ShowNote(run, ControlError{options.controlFile, directive.line,
+                                       "CODE works with area detection only: not followed"}
+                              .Text());
+        }
     }
     for (const std::uint16_t entry : options.entryPoints) {
         if (!run.loadedImage.Holds(entry)) {
@@ -151,7 +174,7 @@ void PrepareImage(DisassemblyRun& run) {
     options.startAddress = static_cast<std::uint16_t>(run.loadedImage.start);
     request.entries = options.entryPoints;
     request.directives = control.directives;
-    request.findAreas = !options.disassembleAll && !options.debuggerMode;
+    request.findAreas = findAreas;
     request.deepAnalysis = options.deepAnalysis && request.findAreas;
     request.why = options.why;
     run.plan = PlanImage(run.loadedImage, request);

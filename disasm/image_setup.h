@@ -3,9 +3,15 @@
 // read and checked, and the image planned.
 #pragma once
 
+#include <string>
+
 #include "disasm/run_context.h"
 
 namespace vexa::disasm {
+
+// A note on what the run does not use: on the console, and kept for the
+// Unix-style command line, which shows it on standard error.
+void ShowNote(DisassemblyRun& run, const std::string& note);
 
 // Whether the run plans its image before the passes.
 bool PlansImage(const RunOptions& options);

@@ -6,8 +6,10 @@
 
 #include "disasm/data_lines.h"
 #include "disasm/decoder.h"
+#include "disasm/fatal_error.h"
 #include "disasm/instruction_line.h"
 #include "disasm/labels.h"
+#include "disasm/number_text.h"
 #include "disasm/output_line.h"
 #include "disasm/symbol_list.h"
 
@@ -42,7 +44,12 @@ private:
     void WordLine();
     // A gap between the loaded bytes: the next line is positioned after it.
     void PositionLine();
-    void WriteComments(std::uint16_t address);
+    // The comments up to the address: written in the second pass, passed
+    // over in the first.
+    void PassComments(std::uint16_t address);
+    // A comment at a byte inside the instruction just read has no line to
+    // stand before: the run ends, naming the line of the control file.
+    void RefuseCommentInside(std::uint16_t address) const;
     bool Planned() const { return run_.plan.has_value(); }
     // Where a data line of a planned image must end: at the next comment.
     std::uint32_t NextCommentAfter(std::uint16_t address) const;
@@ -121,9 +128,10 @@ void PassDriver<kPass>::ProduceLine() {
         // Without a plan the first pass takes the whole image for code.
         InstructionLine(code);
     } else {
-        if (Planned() && pass_ == Pass::Second) WriteComments(address);
+        if (Planned()) PassComments(address);
         if ((run_.options.disassembleAll && !Planned()) || run_.areas.InProgramArea(address)) {
             InstructionLine(code);
+            if (Planned()) RefuseCommentInside(address);
         } else if (run_.areas.Current().form == DataForm::Words || run_.areas.Current().form == DataForm::Pointers) {
             WordLine();
         } else {
@@ -250,14 +258,27 @@ void PassDriver<kPass>::PositionLine() {
 }
 
 template <Pass kPass>
-void PassDriver<kPass>::WriteComments(std::uint16_t address) {
+void PassDriver<kPass>::PassComments(std::uint16_t address) {
     const std::vector<UserComment>& comments = run_.plan->comments;
-    TextWriter& out = *run_.output;
     for (; nextComment_ < comments.size() && comments[nextComment_].address <= address; ++nextComment_) {
+        if (pass_ == Pass::First) continue;
+        TextWriter& out = *run_.output;
         out.Write(run_.options.indent.View());
         out.Write("; ");
         out.WriteLine(comments[nextComment_].text);
     }
+}
+
+template <Pass kPass>
+void PassDriver<kPass>::RefuseCommentInside(std::uint16_t address) const {
+    const std::vector<UserComment>& comments = run_.plan->comments;
+    if (nextComment_ == comments.size()) return;
+    const UserComment& next = comments[nextComment_];
+    if (next.address >= run_.reader.PositionAfter()) return;
+    const ControlError error{run_.options.controlFile, next.line,
+                             "COMMENT at " + VexaHex(next.address) + " lies inside the instruction at " +
+                                 VexaHex(address)};
+    StopRun(FatalCode::BadControlFile, error.Text());
 }
 
 template <Pass kPass>

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/bounded_text.h"
 #include "common/console.h"
@@ -40,6 +42,8 @@ struct DisassemblyRun {
     // passes read from memory, and its plan.
     LoadedImage loadedImage;
     std::optional<ImagePlan> plan;
+    // Notes on what the run does not use, as the console shows them.
+    std::vector<std::string> notes;
 };
 
 }  // namespace vexa::disasm

@@ -36,7 +36,8 @@ constexpr std::string_view kHelp =
     "  -a, --areas           detect program and data areas\n"
     "  -c, --control FILE    a control file: entry points, data areas, tables,\n"
     "                        names and comments\n"
-    "  -e, --entry ADDR      an entry point (may be given more than once)\n"
+    "  -e, --entry ADDR      with --areas, an entry point (may be given more than\n"
+    "                        once)\n"
     "      --deep            with --areas, look further for code: vectors, tables\n"
     "                        of code addresses, jump tables, loaded addresses,\n"
     "                        routines followed by inline bytes\n"
@@ -242,6 +243,10 @@ int RunDisassembler(const DisassemblerSettings& settings, StandardStreams& strea
         try {
             OpenFiles(run, settings);
             SetUpRun(run);
+            // The console passes its text on only when the run asks questions.
+            if (!settings.interactive) {
+                for (const std::string& note : run.notes) report(note);
+            }
             RunPasses(run);
             if (!CloseFiles(run)) {
                 report("cannot close " + Shown(settings.output) + ": its last lines may be lost");

@@ -163,7 +163,7 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
         if ((directive.kind == DirectiveKind::Name || directive.kind == DirectiveKind::Code) && !directive.text.empty()) {
             plan.names.push_back({directive.address, directive.text});
         }
-        if (directive.kind == DirectiveKind::Comment) plan.comments.push_back({directive.address, directive.text});
+        if (directive.kind == DirectiveKind::Comment) plan.comments.push_back({directive.address, directive.text, directive.line});
     }
     if (request.why && request.findAreas) {
         std::vector<std::uint32_t> starts;

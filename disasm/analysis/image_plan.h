@@ -37,6 +37,7 @@ struct UserName {
 struct UserComment {
     std::uint16_t address = 0;
     std::string text;
+    int line = 0;  // of the control file
 };
 
 struct ImagePlan {

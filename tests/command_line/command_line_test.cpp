@@ -140,6 +140,17 @@ TEST(DisassemblerCommandLine, AControlFileEntryPointsAndHexRecordsReachTheRun) {
     const Outcome withoutAreas = RunProgram(Program::Disassembler, files, {"--deep", "prog.bin"});
     EXPECT_EQ(withoutAreas.status, 0);
     EXPECT_EQ(withoutAreas.err, "Z80_VEXADIS: --deep works with --areas only: not used\n");
+    // Without area detection the flow is not followed: an entry point of
+    // the file is noted (its name still names its place), one of the
+    // command line is an error.
+    files.AddFile("prog.ctl", "DATA 3\nCODE 1 SECOND\n");
+    const Outcome codeWithoutAreas = RunProgram(Program::Disassembler, files, {"-c", "prog.ctl", "prog.bin"});
+    EXPECT_EQ(codeWithoutAreas.status, 0);
+    EXPECT_EQ(codeWithoutAreas.err, "Z80_VEXADIS: prog.ctl line 2: CODE works with area detection only: not followed\n");
+    EXPECT_TRUE(Contains(files.StandardOutput(), "SECOND:\n\tMOVE\t#I_1,A\n")) << files.StandardOutput();
+    const Outcome entryWithoutAreas = RunProgram(Program::Disassembler, files, {"-e", "1", "prog.bin"});
+    EXPECT_EQ(entryWithoutAreas.status, 1);
+    EXPECT_EQ(entryWithoutAreas.err, "Z80_VEXADIS: Entry points (--entry) work with area detection only\n");
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--entry", "0x10000", "prog.bin"},
                                                  std::vector<std::string>{"-a", "--control", "none.ctl", "prog.bin"},
                                                  std::vector<std::string>{"-a", "--entry", "0x40", "prog.bin"}}) {

@@ -49,7 +49,7 @@ bool SameDirective(const Directive& a, const Directive& b) {
 
 TEST(ParseControlFile, ReadsEveryDirective) {
     const std::string text =
-        "; entry points and tables of a ROM\r\n"
+        "\xEF\xBB\xBF; entry points and tables of a ROM, saved with a byte-order mark\r\n"
         "CODE 0 START\r\n"
         "code $38 ; the interrupt\r\n"
         "\r\n"
@@ -73,7 +73,7 @@ TEST(ParseControlFile, ReadsEveryDirective) {
         Make(DirectiveKind::Words, 7, 0x210, 0x21F),
         Make(DirectiveKind::Pointers, 8, 0x220),
         Make(DirectiveKind::Name, 9, 0x38, {}, "Interrupt_1?"),
-        Make(DirectiveKind::Comment, 10, 0, {}, "cold start:  all  registers"),
+        Make(DirectiveKind::Comment, 10, 0, {}, "cold start:  all  registers ; unknown"),
         Make(DirectiveKind::Inline, 11, 0x28),
         Make(DirectiveKind::Inline, 12, 0x10),
         Make(DirectiveKind::Inline, 13, 0xE4C0),
@@ -110,7 +110,6 @@ TEST(ParseControlFile, ReportsEveryLineThatCannotBeRead) {
         {"NAME 100", "NAME needs a name"},
         {"NAME 100 ONE TWO", "unexpected 'TWO'"},
         {"COMMENT 100", "COMMENT needs a text"},
-        {"COMMENT 100 ; only a comment", "COMMENT needs a text"},
         {"COMMENT x text", "'x' is not a number"},
         {"INLINE 10H", "INLINE needs a count, or UNTIL and a byte"},
         {"INLINE 10H UNTIL", "UNTIL needs a byte, or BIT7"},
@@ -121,7 +120,9 @@ TEST(ParseControlFile, ReportsEveryLineThatCannotBeRead) {
     std::string text = "CODE 0\n";
     for (const auto& c : cases) text += std::string(c.line) + "\n";
     const ControlFile file = ParseControlFile(text, "PROG.CTL");
-    EXPECT_TRUE(file.directives.empty());
+    // The lines that can be read are kept, to be checked against the image.
+    ASSERT_EQ(file.directives.size(), 1u);
+    EXPECT_TRUE(SameDirective(file.directives[0], Make(DirectiveKind::Code, 1, 0)));
     ASSERT_EQ(file.errors.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(file.errors[i], (ControlError{"PROG.CTL", static_cast<int>(i) + 2, cases[i].message}))

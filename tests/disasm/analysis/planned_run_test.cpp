@@ -181,6 +181,15 @@ TEST(PlannedRun, WhatCannotBeUsedEndsTheRunBeforeAnyOutputIsKept) {
     };
     const std::vector<Case> cases{
         {"a line that cannot be read", "PROG /F:PROG /C:Z,8,0,N,Y", "CODE 0\nJUMP 5\n", "", "PROG.CTL line 2: "},
+        {"a line that cannot be read and one outside the image", "PROG /F:PROG /C:Z,8,0,N,Y",
+         "CODE 40H\nJUMP 5\n", "",
+         "PROG.CTL line 1: address 16'40 lies outside the image\nPROG.CTL line 2: unknown directive 'JUMP'"},
+        // The image: LD HL,0 at 0, then zeros.
+        {"a comment inside an instruction", "PROG /F:PROG /C:Z,8,0,N,Y", "CODE 0\nCOMMENT 1 the low byte\n",
+         "", "PROG.CTL line 2: COMMENT at 16'1 lies inside the instruction at 16'0"},
+        {"a comment inside an instruction, everything code", "PROG /F:PROG /C:Z,8,0,N,N",
+         "COMMENT 0 start\nCOMMENT 2 the high byte\n", "",
+         "PROG.CTL line 2: COMMENT at 16'2 lies inside the instruction at 16'0"},
         {"an address outside the image", "PROG /F:PROG /C:Z,8,0,N,Y", "DATA 0-40\n", "", "PROG.CTL line 1: "},
         {"a missing control file", "PROG /F:NONE /C:Z,8,0,N,Y", "", "", "Cannot open NONE.CTL"},
         {"a checksum error", "PROG /H /C:Z,8,0,N,Y", "", ":0300000000000001\n:00000001FF\n", "PROG.HEX line 1: "},
@@ -188,7 +197,7 @@ TEST(PlannedRun, WhatCannotBeUsedEndsTheRunBeforeAnyOutputIsKept) {
     };
     for (const Case& c : cases) {
         MemoryFileSystem files;
-        files.AddFile("PROG.BIN", std::string(32, '\0'));
+        files.AddFile("PROG.BIN", '\x21' + std::string(31, '\0'));
         if (!c.control.empty()) files.AddFile("PROG.CTL", c.control);
         if (!c.hex.empty()) files.AddFile("PROG.HEX", c.hex);
         const RunResult result = RunImage(c.commandLine, files);
