@@ -19,6 +19,7 @@ enum class Operands : std::uint8_t {
     AddressAndName,       // NAME
     AddressAndText,       // COMMENT
     AddressAndInline,     // INLINE
+    AddressOnly,          // NUMBER
 };
 
 struct DirectiveRow {
@@ -36,9 +37,10 @@ constexpr DirectiveRow kDirectiveTable[] = {
     {"NAME", DirectiveKind::Name, Operands::AddressAndName},
     {"COMMENT", DirectiveKind::Comment, Operands::AddressAndText},
     {"INLINE", DirectiveKind::Inline, Operands::AddressAndInline},
+    {"NUMBER", DirectiveKind::Number, Operands::AddressOnly},
 };
 // One row per kind, in the order of the enumeration.
-static_assert(std::size(kDirectiveTable) == static_cast<std::size_t>(DirectiveKind::Inline) + 1);
+static_assert(std::size(kDirectiveTable) == static_cast<std::size_t>(DirectiveKind::Number) + 1);
 
 std::string_view WordOf(DirectiveKind kind) { return kDirectiveTable[static_cast<std::size_t>(kind)].word; }
 
@@ -163,6 +165,9 @@ private:
             }
             case Operands::AddressAndInline:
                 return ReadInline(row, rest, directive);
+            case Operands::AddressOnly:
+                if (!rest.empty()) return "unexpected " + Quoted(rest);
+                return {};
             case Operands::Range:
                 break;
         }

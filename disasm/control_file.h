@@ -12,6 +12,8 @@
 //   INLINE addr count      a call or restart to addr is followed by count bytes
 //   INLINE addr UNTIL byte ... by bytes up to and including that byte
 //   INLINE addr UNTIL BIT7 ... by bytes up to and including one with bit 7 set
+//   NUMBER addr            the 16-bit immediate of the instruction at addr is
+//                          a number, not an address
 //
 // One directive a line; ";" starts a comment (but in the text of COMMENT it
 // is part of the text); a UTF-8 byte-order mark in front is skipped;
@@ -29,7 +31,7 @@
 
 namespace vexa::disasm {
 
-enum class DirectiveKind : std::uint8_t { Code, Data, Text, Words, Pointers, Name, Comment, Inline };
+enum class DirectiveKind : std::uint8_t { Code, Data, Text, Words, Pointers, Name, Comment, Inline, Number };
 
 // How INLINE says where the bytes after a call end.
 enum class InlineEnd : std::uint8_t { Count, UntilByte, UntilBit7 };

@@ -48,7 +48,7 @@ void AppendKeptInstruction(LineField& comment, const Decoded& decoded) {
 }  // namespace
 
 int SymbolRecorder::Enter(const Reference& reference, std::uint16_t fromAddress) {
-    if (style_ == LabelStyle::Numbers) return kNoEntry;
+    if (style_ == LabelStyle::Numbers || reference.plainNumber) return kNoEntry;
     const Recorded recorded = table_.Record(reference, fromAddress, pass_);
     if (recorded.isNew && pass_ == Pass::Second) {
         console_.WriteLine();
@@ -62,7 +62,7 @@ int SymbolRecorder::Enter(const Reference& reference, std::uint16_t fromAddress)
 Label SymbolRecorder::Record(const Reference& reference, std::uint16_t fromAddress) {
     const int entry = Enter(reference, fromAddress);
     if (entry != kNoEntry) return LabelOf(table_, table_.Entry(entry), reference.symbolClass, style_);
-    return LabelOfValue(reference, style_);
+    return LabelOfValue(reference, reference.plainNumber ? LabelStyle::Numbers : style_);
 }
 
 void RecordInstruction(const Decoded& decoded, std::uint16_t address, std::uint32_t positionAfter,

@@ -50,6 +50,14 @@ private:
     // A comment at a byte inside the instruction just read has no line to
     // stand before: the run ends, naming the line of the control file.
     void RefuseCommentInside(std::uint16_t address) const;
+    // The NUMBER line of the control file at the address, if any.
+    const UserNumber* NumberAt(std::uint16_t address) const;
+    // Marks the 16-bit immediates that the user wants as numbers.
+    void KeepNumbers(Decoded& decoded, const UserNumber* number);
+    // A NUMBER at an instruction without a 16-bit immediate.
+    [[noreturn]] void RefuseNumber(const UserNumber& number) const;
+    // After the first pass: a NUMBER where no instruction begins.
+    void RefuseUnusedNumbers() const;
     bool Planned() const { return run_.plan.has_value(); }
     // Where a data line of a planned image must end: at the next comment.
     std::uint32_t NextCommentAfter(std::uint16_t address) const;
@@ -91,6 +99,8 @@ private:
     long long lineCount_ = 0;
     int starCountdown_ = kLinesPerStar;
     std::size_t nextComment_ = 0;
+    // By the index of the plan's NUMBER lines: met at an instruction's start.
+    std::vector<bool> numbersMet_;
 };
 
 template <Pass kPass>
@@ -102,10 +112,16 @@ void PassDriver<kPass>::Run() {
         for (const UserName& named : run_.plan->names) {
             recorder_.Note({named.address, 16, KindImmediate, SymbolClass::Address}, named.address);
         }
+        // So is an entry point of the user's: a place the code is entered.
+        for (const std::uint16_t entry : run_.plan->entryLabels) {
+            recorder_.Note({entry, 16, KindTransfer, SymbolClass::Address}, entry);
+        }
     }
     run_.console.WriteLine();
     if (!run_.options.debuggerMode) run_.console.WriteLine(pass_ == Pass::Second ? "2nd pass" : "1st pass");
+    if (Planned()) numbersMet_.assign(run_.plan->numbers.size(), false);
     while (!run_.reader.AtEnd()) ProduceLine();
+    if (Planned() && pass_ == Pass::First) RefuseUnusedNumbers();
     run_.console.WriteLine();
 }
 
@@ -153,13 +169,16 @@ template <Pass kPass>
 void PassDriver<kPass>::InstructionLine(std::span<const std::uint8_t> code) {
     CodeReader& reader = run_.reader;
     const FixedInstruction fixed = FindFixed(code, run_.options.processor.processor);
+    const UserNumber* number = Planned() ? NumberAt(line_.address) : nullptr;
     if (pass_ == Pass::First) {
         if (fixed.step != nullptr) {
+            if (number != nullptr) RefuseNumber(*number);
             if (fixed.namesNumber) NoteOpcodeNumber(fixed.number);
             reader.Take(fixed.length);
             return;
         }
-        const Decoded decoded = Decode(code, line_.address, run_.options.processor);
+        Decoded decoded = Decode(code, line_.address, run_.options.processor);
+        KeepNumbers(decoded, number);
         RecordInstruction(decoded, line_.address, reader.PositionAfter(decoded.length), recorder_);
         reader.Take(decoded.length);
         return;
@@ -172,7 +191,8 @@ void PassDriver<kPass>::InstructionLine(std::span<const std::uint8_t> code) {
         reader.Take(fixed.length);
         return;
     }
-    const Decoded decoded = Decode(code, line_.address, run_.options.processor);
+    Decoded decoded = Decode(code, line_.address, run_.options.processor);
+    KeepNumbers(decoded, number);
     SpellInstruction(decoded, code, reader.PositionAfter(decoded.length), recorder_, style_, line_);
     reader.Take(decoded.length);
 }
@@ -272,13 +292,15 @@ void PassDriver<kPass>::PassComments(std::uint16_t address) {
 template <Pass kPass>
 void PassDriver<kPass>::RefuseCommentInside(std::uint16_t address) const {
     const std::vector<UserComment>& comments = run_.plan->comments;
-    if (nextComment_ == comments.size()) return;
-    const UserComment& next = comments[nextComment_];
-    if (next.address >= run_.reader.PositionAfter()) return;
-    const ControlError error{run_.options.controlFile, next.line,
-                             "COMMENT at " + VexaHex(next.address) + " lies inside the instruction at " +
-                                 VexaHex(address)};
-    StopRun(FatalCode::BadControlFile, error.Text());
+    const std::uint32_t end = run_.reader.PositionAfter();
+    for (std::size_t c = nextComment_; c < comments.size() && comments[c].address < end; ++c) {
+        // Comments of the run's own (line 0) are no line of the user's.
+        if (comments[c].line == 0) continue;
+        const ControlError error{run_.options.controlFile, comments[c].line,
+                                 "COMMENT at " + VexaHex(comments[c].address) + " lies inside the instruction at " +
+                                     VexaHex(address)};
+        StopRun(FatalCode::BadControlFile, error.Text());
+    }
 }
 
 template <Pass kPass>
@@ -287,6 +309,53 @@ std::uint32_t PassDriver<kPass>::NextCommentAfter(std::uint16_t address) const {
         if (run_.plan->comments[c].address > address) return run_.plan->comments[c].address;
     }
     return kNoComment;
+}
+
+template <Pass kPass>
+const UserNumber* PassDriver<kPass>::NumberAt(std::uint16_t address) const {
+    const std::vector<UserNumber>& numbers = run_.plan->numbers;
+    const auto at = std::lower_bound(numbers.begin(), numbers.end(), address,
+                                     [](const UserNumber& n, std::uint16_t a) { return n.address < a; });
+    return at != numbers.end() && at->address == address ? &*at : nullptr;
+}
+
+template <Pass kPass>
+void PassDriver<kPass>::KeepNumbers(Decoded& decoded, const UserNumber* number) {
+    if (number == nullptr && run_.options.numbersBelow == 0) return;
+    bool marked = false;
+    for (int i = 0; i < decoded.referenceCount; ++i) {
+        Reference& reference = decoded.references[static_cast<std::size_t>(i)];
+        const bool immediateWord = reference.symbolClass == SymbolClass::Address && reference.width == 16 &&
+                                   reference.kind == KindImmediate;
+        if (!immediateWord) continue;
+        if (number != nullptr || reference.value < run_.options.numbersBelow) reference.plainNumber = true;
+        marked = true;
+    }
+    if (number == nullptr || pass_ != Pass::First) return;
+    if (!marked) RefuseNumber(*number);
+    numbersMet_[static_cast<std::size_t>(number - run_.plan->numbers.data())] = true;
+}
+
+template <Pass kPass>
+void PassDriver<kPass>::RefuseNumber(const UserNumber& number) const {
+    StopRun(FatalCode::BadControlFile,
+            ControlError{run_.options.controlFile, number.line,
+                         "the instruction at " + VexaHex(number.address) + " holds no 16-bit number"}
+                .Text());
+}
+
+template <Pass kPass>
+void PassDriver<kPass>::RefuseUnusedNumbers() const {
+    std::string errors;
+    for (std::size_t i = 0; i < numbersMet_.size(); ++i) {
+        if (numbersMet_[i]) continue;
+        const UserNumber& number = run_.plan->numbers[i];
+        if (!errors.empty()) errors += '\n';
+        errors += ControlError{run_.options.controlFile, number.line,
+                               "no instruction begins at " + VexaHex(number.address)}
+                      .Text();
+    }
+    if (!errors.empty()) StopRun(FatalCode::BadControlFile, errors);
 }
 
 template <Pass kPass>

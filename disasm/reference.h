@@ -26,6 +26,9 @@ struct Reference {
     std::uint8_t width = 0;
     std::uint8_t kind = KindNone;
     SymbolClass symbolClass = SymbolClass::Address;
+    // The user says the value is no address (NUMBER, --no-low-labels): it
+    // is written as a number and gets no entry.
+    bool plainNumber = false;
 };
 
 }  // namespace vexa::disasm

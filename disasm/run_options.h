@@ -33,6 +33,9 @@ struct RunOptions {
     bool hexInput = false;
     // A comment before every program area that says how it was found.
     bool why = false;
+    // 16-bit immediates below this value are written as numbers, not labels
+    // (0: none is).
+    std::uint32_t numbersBelow = 0;
 };
 
 // The answers pre-set with "/C:".

@@ -44,6 +44,7 @@ constexpr std::string_view kHelp =
     "      --why             with --areas, a comment before every program area\n"
     "                        that says how it was found\n"
     "      --hex             the image is Intel HEX records\n"
+    "      --numbers-below N 16-bit immediates below N are numbers, not labels\n"
     "  -d, --debugger        one pass, plain numbers instead of labels\n"
     "  -l, --listing         write a listing\n"
     "  -o, --output FILE     write to FILE ('-' or none: standard output)\n"
@@ -115,6 +116,7 @@ void OpenFiles(DisassemblyRun& run, const DisassemblerSettings& settings) {
     options.deepAnalysis = settings.deep;
     options.why = settings.why;
     options.hexInput = settings.hex;
+    options.numbersBelow = settings.numbersBelow;
     if (settings.interactive) return;
     const std::vector<std::string> answers = Answers(settings);
     for (std::size_t i = 0; i < answers.size(); ++i) run.entries.entry[i] = answers[i];
@@ -151,6 +153,8 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
     parser.Flag("--deep", settings.deep);
     parser.Flag("--why", settings.why);
     parser.Flag("--hex", settings.hex);
+    std::string numbersBelow;
+    parser.Value("--numbers-below", numbersBelow);
     parser.Positional("IMAGE", image);
     parser.Excludes("--debugger", "--areas");
     for (const char* option : {"--processor", "--io", "--start", "--areas", "--debugger"}) {
@@ -195,6 +199,11 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
         const auto address = ParseAddress(entry);
         if (!address) return complain("--entry: not an address from 0 to 0xFFFF: " + entry);
         settings.entries.push_back(*address);
+    }
+    if (parser.Given("--numbers-below")) {
+        const auto limit = NumberFromText(numbersBelow);
+        if (!limit || *limit > 0x10000) return complain("--numbers-below: not a number from 0 to 0x10000: " + numbersBelow);
+        settings.numbersBelow = *limit;
     }
     if (parser.Given("--control") && settings.controlFile.empty()) return complain("--control: a file name is needed");
     if (settings.deep && !settings.areas && !settings.interactive) {

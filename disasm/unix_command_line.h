@@ -33,6 +33,7 @@ struct DisassemblerSettings {
     bool deep = false;
     bool why = false;
     bool hex = false;
+    std::uint32_t numbersBelow = 0;  // 16-bit immediates below it are numbers
 };
 
 // An address as 0x100, 100h, $100, 16'100 or decimal; nothing when the text

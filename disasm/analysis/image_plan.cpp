@@ -159,11 +159,19 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
         }
     }
     plan.areas = AreasOf(image, map, dataRanges, !request.findAreas);
+    for (const auto& [address, finding] : map.Findings()) {
+        const bool entered = finding.by == FoundBy::Entry || finding.by == FoundBy::Vector;
+        if (entered && map.Use(address) == ByteUse::InstructionStart) {
+            plan.entryLabels.push_back(static_cast<std::uint16_t>(address));
+        }
+    }
+    std::sort(plan.entryLabels.begin(), plan.entryLabels.end());
     for (const Directive& directive : request.directives) {
         if ((directive.kind == DirectiveKind::Name || directive.kind == DirectiveKind::Code) && !directive.text.empty()) {
             plan.names.push_back({directive.address, directive.text});
         }
         if (directive.kind == DirectiveKind::Comment) plan.comments.push_back({directive.address, directive.text, directive.line});
+        if (directive.kind == DirectiveKind::Number) plan.numbers.push_back({directive.address, directive.line});
     }
     if (request.why && request.findAreas) {
         std::vector<std::uint32_t> starts;
@@ -182,6 +190,8 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
     }
     std::sort(plan.names.begin(), plan.names.end(),
               [](const UserName& a, const UserName& b) { return a.address < b.address; });
+    std::sort(plan.numbers.begin(), plan.numbers.end(),
+              [](const UserNumber& a, const UserNumber& b) { return a.address < b.address; });
     std::stable_sort(plan.comments.begin(), plan.comments.end(),
                      [](const UserComment& a, const UserComment& b) { return a.address < b.address; });
     return plan;

@@ -40,14 +40,26 @@ struct UserComment {
     int line = 0;  // of the control file
 };
 
+// NUMBER: the 16-bit immediate of the instruction at the address is a number.
+struct UserNumber {
+    std::uint16_t address = 0;
+    int line = 0;  // of the control file
+};
+
 struct ImagePlan {
     // Ascending, contiguous from the image's first address to its end; gaps
     // between loaded bytes are data areas that no line visits.
     std::vector<Area> areas;
     // Ascending by address.
     std::vector<UserName> names;
+    // Where the flow is entered from outside the code: the user's entry
+    // points (CODE, the command line's) and the vectors the deeper analysis
+    // takes. Each gets a label line, referred to or not. Ascending.
+    std::vector<std::uint16_t> entryLabels;
     // Ascending by address, in the order of the file within one address.
     std::vector<UserComment> comments;
+    // Ascending by address.
+    std::vector<UserNumber> numbers;
     // What the analysis did, as the console shows it.
     std::string report;
 };

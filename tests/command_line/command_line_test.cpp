@@ -116,10 +116,12 @@ TEST(DisassemblerCommandLine, AControlFileEntryPointsAndHexRecordsReachTheRun) {
     };
     const Case cases[] = {
         {{"-a"}, "\tRET\n\t.ASCII\t", "MOVE"},
-        {{"-a", "--entry", "1"}, "\tRET\n\tMOVE\t#I_1,A\n\tRET\n", ".8"},
-        {{"-a", "-e", "0x1", "--deep"}, "\tMOVE\t#I_1,A\n", ".8"},
+        // An entry point gets a label line, though no instruction names it.
+        {{"-a", "--entry", "1"}, "\tRET\nA_1:\n\tMOVE\t#I_1,A\n\tRET\n", ".8"},
+        {{"-a", "-e", "0x1", "--deep"}, "A_1:\n\tMOVE\t#I_1,A\n", ".8"},
         {{"-a", "--control", "Prog.ctl"}, "SECOND:\n\tMOVE\t#I_1,A\n", ".8"},
-        {{"-a", "--hex", "-e", "0x101"}, ".LOC\t16'100\n\n\tRET\n\tMOVE\t#I_1,A\n", ".8"},
+        {{"-a", "--hex", "-e", "0x101"}, ".LOC\t16'100\n\n\tRET\nA_101:\n\tMOVE\t#I_1,A\n", ".8"},
+        {{"-a", "--control", "Code.ctl"}, "\tRET\nA_1:\n\tMOVE\t#I_1,A\n", ".8"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.options.back());
@@ -127,6 +129,7 @@ TEST(DisassemblerCommandLine, AControlFileEntryPointsAndHexRecordsReachTheRun) {
         files.AddFile("prog.bin", image);
         files.AddFile("prog.hex", hex);
         files.AddFile("Prog.ctl", "CODE 1 SECOND\n");
+        files.AddFile("Code.ctl", "CODE 1\n");
         std::vector<std::string> arguments = test.options;
         const bool hexRecords = std::find(test.options.begin(), test.options.end(), "--hex") != test.options.end();
         arguments.push_back(hexRecords ? "prog.hex" : "prog.bin");
@@ -160,6 +163,40 @@ TEST(DisassemblerCommandLine, AControlFileEntryPointsAndHexRecordsReachTheRun) {
         EXPECT_EQ(run.status, 1) << bad[1];
         EXPECT_FALSE(run.err.empty()) << bad[1];
     }
+}
+
+TEST(DisassemblerCommandLine, ImmediatesTheUserCallsNumbersAreNoLabels) {
+    // LD BC,3; LD HL,6; RET: both immediates point into the image.
+    const std::string image("\x01\x03\x00\x21\x06\x00\xC9", 7);
+    struct Case {
+        std::vector<std::string> options;
+        std::string expected;  // the output from the first instruction on
+    };
+    const Case cases[] = {
+        {{"-a"}, "\tMOVE\t#T_3,BC\nT_3:\n\tMOVE\t#T_6,HL\nT_6:\n\tRET\n"},
+        {{"-a", "-c", "prog.ctl"}, "\tMOVE\t#16'3,BC\n\tMOVE\t#T_6,HL\nT_6:\n\tRET\n"},
+        {{"-a", "--numbers-below", "4"}, "\tMOVE\t#16'3,BC\n\tMOVE\t#T_6,HL\nT_6:\n\tRET\n"},
+        {{"--numbers-below", "0x10000"}, "\tMOVE\t#16'3,BC\n\tMOVE\t#16'6,HL\n\tRET\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.options.back());
+        MemoryFileSystem files;
+        files.AddFile("prog.bin", image);
+        files.AddFile("prog.ctl", "NUMBER 0\n");
+        std::vector<std::string> arguments = test.options;
+        arguments.push_back("prog.bin");
+        const Outcome run = RunProgram(Program::Disassembler, files, arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string output = files.StandardOutput();
+        const std::size_t first = output.find("\tMOVE\t#");
+        ASSERT_NE(first, std::string::npos) << output;
+        EXPECT_EQ(output.substr(first, test.expected.size()), test.expected) << output;
+    }
+    MemoryFileSystem files;
+    files.AddFile("prog.bin", image);
+    const Outcome tooLarge = RunProgram(Program::Disassembler, files, {"--numbers-below", "0x10001", "prog.bin"});
+    EXPECT_EQ(tooLarge.status, 1);
+    EXPECT_TRUE(Contains(tooLarge.err, "--numbers-below: not a number from 0 to 0x10000: 0x10001")) << tooLarge.err;
 }
 
 TEST(DisassemblerCommandLine, EveryNumberFormReadsTheSameAndABadOneIsAnError) {

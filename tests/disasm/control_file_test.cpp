@@ -62,7 +62,8 @@ TEST(ParseControlFile, ReadsEveryDirective) {
         "INLINE 28H UNTIL 0\n"
         "inline 10h 1\n"
         "INLINE 0E4C0H until bit7\n"
-        "comment 38h x";  // no line end at the end of the file
+        "comment 38h x\n"
+        "Number 3";  // no line end at the end of the file
     const ControlFile file = ParseControlFile(text, "ROM.CTL");
     ASSERT_TRUE(file.errors.empty()) << file.errors.front().Text();
     const std::vector<Directive> expected = {
@@ -78,6 +79,7 @@ TEST(ParseControlFile, ReadsEveryDirective) {
         Make(DirectiveKind::Inline, 12, 0x10),
         Make(DirectiveKind::Inline, 13, 0xE4C0),
         Make(DirectiveKind::Comment, 14, 0x38, {}, "x"),
+        Make(DirectiveKind::Number, 15, 3),
     };
     ASSERT_EQ(file.directives.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -116,6 +118,8 @@ TEST(ParseControlFile, ReportsEveryLineThatCannotBeRead) {
         {"INLINE 10H 256", "256 does not fit in a byte"},
         {"INLINE 10H UNTIL 0 1", "unexpected '1'"},
         {"INLINE 10H TWO", "'TWO' is not a number"},
+        {"NUMBER", "NUMBER needs an address"},
+        {"NUMBER 3 BC", "unexpected 'BC'"},
     };
     std::string text = "CODE 0\n";
     for (const auto& c : cases) text += std::string(c.line) + "\n";

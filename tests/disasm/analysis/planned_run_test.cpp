@@ -191,6 +191,11 @@ TEST(PlannedRun, WhatCannotBeUsedEndsTheRunBeforeAnyOutputIsKept) {
          "COMMENT 0 start\nCOMMENT 2 the high byte\n", "",
          "PROG.CTL line 2: COMMENT at 16'2 lies inside the instruction at 16'0"},
         {"an address outside the image", "PROG /F:PROG /C:Z,8,0,N,Y", "DATA 0-40\n", "", "PROG.CTL line 1: "},
+        // The image: LD HL,0 at 0, then NOPs.
+        {"a number where an instruction holds none", "PROG /F:PROG /C:Z,8,0,N,Y", "NUMBER 0\nNUMBER 3\n", "",
+         "PROG.CTL line 2: the instruction at 16'3 holds no 16-bit number"},
+        {"a number where no instruction begins", "PROG /F:PROG /C:Z,8,0,N,Y", "NUMBER 1\nNUMBER 2\n", "",
+         "PROG.CTL line 1: no instruction begins at 16'1\nPROG.CTL line 2: no instruction begins at 16'2"},
         {"a missing control file", "PROG /F:NONE /C:Z,8,0,N,Y", "", "", "Cannot open NONE.CTL"},
         {"a checksum error", "PROG /H /C:Z,8,0,N,Y", "", ":0300000000000001\n:00000001FF\n", "PROG.HEX line 1: "},
         {"an image past the top of memory", "PROG /F:PROG /C:Z,8,16'FFF0,N,Y", "", "", "runs past 16'FFFF"},
