@@ -209,11 +209,7 @@ CandidateVerdict CandidateTrials::TryGap(std::uint16_t entry, std::uint32_t end,
     limitFirst_ = 0;
     limitEnd_ = 0x10000;
     if (verdict == CandidateVerdict::Accepted && knownTargetsMet_ < knownTargets) verdict = CandidateVerdict::TooLittleEvidence;
-    if (verdict == CandidateVerdict::Accepted) {
-        for (const auto& [address, finding] : trialFindings_) map.NoteFinding(address, finding);
-        for (const TrialInstruction& t : trial_) map.MarkInstruction(t.address, t.length);
-        for (const auto& [first, end] : inlineData_) map.MarkData(first, end);
-    }
+    if (verdict == CandidateVerdict::Accepted) Adopt(map);
     Forget();
     return verdict;
 }
@@ -221,13 +217,15 @@ CandidateVerdict CandidateTrials::TryGap(std::uint16_t entry, std::uint32_t end,
 CandidateVerdict CandidateTrials::Try(std::span<const std::uint16_t> entries, CodeMap& map,
                                       std::span<const Finding> why) {
     const CandidateVerdict verdict = DecodeFlows(entries, map, why);
-    if (verdict == CandidateVerdict::Accepted) {
-        for (const auto& [address, finding] : trialFindings_) map.NoteFinding(address, finding);
-        for (const TrialInstruction& t : trial_) map.MarkInstruction(t.address, t.length);
-        for (const auto& [first, end] : inlineData_) map.MarkData(first, end);
-    }
+    if (verdict == CandidateVerdict::Accepted) Adopt(map);
     Forget();
     return verdict;
+}
+
+void CandidateTrials::Adopt(CodeMap& map) const {
+    for (const auto& [address, finding] : trialFindings_) map.NoteFinding(address, finding);
+    for (const TrialInstruction& t : trial_) map.MarkInstruction(t.address, t.length);
+    for (const auto& [first, end] : inlineData_) map.MarkData(first, end);
 }
 
 void CandidateTrials::Forget() {

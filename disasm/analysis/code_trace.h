@@ -173,6 +173,8 @@ private:
     bool HoldsSameByteRun() const;
     bool LooksLikeText() const;
     bool LooksErased() const;
+    // Puts an accepted trial's instructions, inline data and reasons into the map.
+    void Adopt(CodeMap& map) const;
     void Forget();
 
     const LoadedImage& image_;

@@ -8,6 +8,7 @@
 #include "translate/dialect/directive_table.h"
 #include "translate/dialect/line_operands.h"
 #include "translate/dialect/operand_conversion.h"
+#include "translate/frame/translator_driver.h"
 #include "translate/frame/characters.h"
 #include "translate/frame/vexa_notation.h"
 

@@ -5,14 +5,6 @@
 
 namespace vexa::dialect {
 
-void MarkUnfaithful(SourceLine& line, int start, int fault) {
-    if (fault == 0) return;
-    const int cursor = line.Cursor();
-    line.SetCursor(start + fault - 1);
-    line.ReportError(kTextLeftInStatement);
-    line.SetCursor(cursor);
-}
-
 LineText ReadConverted(SourceLine& line, Conversion convert) {
     const int start = line.Cursor();
     LineText operand = line.ReadOperand();

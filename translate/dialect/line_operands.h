@@ -10,9 +10,6 @@ namespace vexa::dialect {
 // as given of a form it cannot carry over.
 using Conversion = int (*)(LineText&);
 
-// Error 46 at position `fault` of a text that begins at `start` in the line
-// (nothing when `fault` is 0); the cursor stays where it is.
-void MarkUnfaithful(SourceLine& line, int start, int fault);
 
 // The operand at the cursor, read and converted; the cursor moves past it.
 LineText ReadConverted(SourceLine& line, Conversion convert);

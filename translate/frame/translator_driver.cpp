@@ -266,4 +266,12 @@ int RunTranslator(const TranslatorOptions& options, LineTranslator& translator,
     return kFailureStatus;
 }
 
+void MarkUnfaithful(SourceLine& line, int start, int fault) {
+    if (fault == 0) return;
+    const int cursor = line.Cursor();
+    line.SetCursor(start + fault - 1);
+    line.ReportError(kTextLeftInStatement);
+    line.SetCursor(cursor);
+}
+
 }  // namespace vexa

@@ -107,6 +107,11 @@ void OpenFiles(TranslationContext& context, const std::vector<std::string>& argu
 // Reports error 46 when anything but blanks is left of the statement.
 void CheckStatementEnd(SourceLine& line);
 
+// Error 46 at a form inside an operand that a conversion cannot carry over:
+// `start` is where the operand begins in the line, `fault` the position in
+// the operand that the conversion returned (0: none). The cursor stays.
+void MarkUnfaithful(SourceLine& line, int start, int fault);
+
 // The line loop: reads every input line, translates it and writes it with
 // its error marker.
 void TranslateLines(TranslationContext& context, LineTranslator& translator);

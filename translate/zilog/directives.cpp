@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "translate/frame/translator_driver.h"
+
 namespace vexa::zilog {
 
 namespace {

@@ -5,14 +5,6 @@
 
 namespace vexa::zilog {
 
-void MarkUnfaithful(SourceLine& line, int start, int fault) {
-    if (fault == 0) return;
-    const int cursor = line.Cursor();
-    line.SetCursor(start + fault - 1);
-    line.ReportError(kTextLeftInStatement);
-    line.SetCursor(cursor);
-}
-
 LineText ReadConvertedExpression(SourceLine& line, Notation notation, BlankInOperand blank, ExpressionUse use) {
     const int start = line.Cursor();
     LineText expression = line.ReadOperand(blank);

@@ -7,10 +7,6 @@
 
 namespace vexa::zilog {
 
-// Error 46 at a form inside an operand: `start` is where the operand begins
-// in the line, `fault` the position in the operand that a conversion
-// returned (0: none). The cursor stays where it is.
-void MarkUnfaithful(SourceLine& line, int start, int fault);
 
 // The next operand (from the cursor) converted as an expression.
 LineText ReadConvertedExpression(SourceLine& line, Notation notation, BlankInOperand blank = BlankInOperand::Ends,

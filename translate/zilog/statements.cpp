@@ -7,6 +7,7 @@
 
 #include "directives.h"
 #include "operand_reading.h"
+#include "translate/frame/translator_driver.h"
 #include "statement_table.h"
 
 namespace vexa::zilog {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "operand_reading.h"
+#include "translate/frame/translator_driver.h"
 #include "operands.h"
 #include "statement_table.h"
 #include "statements.h"
