@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <new>
+#include <optional>
 #include <sstream>
 
 #include "common/console.h"
@@ -29,7 +30,8 @@ constexpr std::string_view kHelp =
     "Disassembles a raw memory image of 8080/8085, Z80/NSC800 or HD64180 code into\n"
     "VEXA source, or into a listing with address and code-byte columns.\n"
     "\n"
-    "  -p, --processor NAME  z80 (default), hd64180 or 8080\n"
+    "  -p, --processor NAME  z80 (default; also nsc800), hd64180 (also z180,\n"
+    "                        64180) or 8080 (also 8085, i8080, i8085)\n"
     "      --io 8|16         I/O address width (default 8; not for 8080)\n"
     "  -s, --start ADDR      address of the first byte: 0x100, 100h, $100, 16'100\n"
     "                        or decimal (default 0)\n"
@@ -63,6 +65,22 @@ constexpr std::string_view kHelp =
     "Exit status: 0 written; 1 fatal error or bad command line; 2 input/output\n"
     "failure or out of memory.\n"
     "Manual: man Z80_VEXADIS\n";
+
+// The processor that a --processor name stands for, in any case; the
+// second names are the ones that the other tools of the field use.
+std::optional<Processor> ProcessorFromName(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
+    static constexpr std::pair<std::string_view, Processor> kNames[] = {
+        {"z80", Processor::Z80},         {"nsc800", Processor::Z80},      {"hd64180", Processor::HD64180},
+        {"z180", Processor::HD64180},    {"64180", Processor::HD64180},   {"8080", Processor::I8080},
+        {"8085", Processor::I8080},      {"i8080", Processor::I8080},     {"i8085", Processor::I8080},
+    };
+    for (const auto& [known, processor] : kNames) {
+        if (name == known) return processor;
+    }
+    return std::nullopt;
+}
 
 std::string StandardName(const std::string& name) {
     return name == "-" ? std::string(FileSystem::kStandardStream) : name;
@@ -176,17 +194,9 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
         return kExitOk;
     }
     if (image.empty()) return complain("an image file is needed");
-    std::transform(processor.begin(), processor.end(), processor.begin(),
-                   [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
-    if (processor == "z80") {
-        settings.processor = Processor::Z80;
-    } else if (processor == "hd64180") {
-        settings.processor = Processor::HD64180;
-    } else if (processor == "8080") {
-        settings.processor = Processor::I8080;
-    } else {
-        return complain("--processor: z80, hd64180 or 8080, not " + processor);
-    }
+    const auto chosen = ProcessorFromName(processor);
+    if (!chosen) return complain("--processor: z80, hd64180 or 8080 (or another name of one of them), not " + processor);
+    settings.processor = *chosen;
     if (io != "8" && io != "16") return complain("--io: 8 or 16, not " + io);
     if (settings.processor == Processor::I8080 && parser.Given("--io")) return complain("--io does not apply to 8080");
     settings.io16 = io == "16";

@@ -89,6 +89,9 @@ TEST(DisassemblerCommandLine, OptionsReachTheRun) {
         {{}, {".PROCSET Z80,IO8BIT\n", ".LOC\t16'0\n", "\tJUMP\t16^A_3\nA_3:\n"}},
         {{"-p", "HD64180", "--io", "16"}, {".PROCSET HD64180,IO16BIT\n"}},
         {{"--processor", "8080"}, {".PROC\tI8080\n", ".PROCSET I8085\n"}},
+        {{"-p", "z180"}, {".PROCSET HD64180,IO8BIT\n"}},
+        {{"-p", "I8085"}, {".PROC\tI8080\n"}},
+        {{"-p", "nsc800"}, {".PROCSET Z80,IO8BIT\n"}},
         {{"-d", "--start=$8000"}, {".LOC\t16'8000\n", "\tJUMP\t16^16'3\n"}},
         {{"-l", "--crlf"}, {"\t\t\t\t.TITLE\tprog.LST\r\n", "0000\tC30300\t"}},
     };
