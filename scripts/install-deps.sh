@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, only where it is missing:
 #   scripts/install-deps.sh            cmake, g++, make, CLI11, GoogleTest, a ROM to disassemble,
-#                                      the Z80 assemblers of the round-trip and differential tests
+#                                      the Z80 assemblers of the round-trip and differential tests,
+#                                      lintian for the package test
 #   scripts/install-deps.sh programs   only what the programs need (no GoogleTest, no test inputs)
 #   scripts/install-deps.sh fuzz   also clang and its fuzzer runtime
 #   scripts/install-deps.sh bench  also the disassemblers the bench compares with
@@ -21,6 +22,8 @@ if [ "${1:-}" != programs ]; then
   command -v z80-unknown-coff-as >/dev/null 2>&1 || need+=(binutils-z80)
   command -v pasmo >/dev/null 2>&1 || need+=(pasmo)
   command -v z80asm >/dev/null 2>&1 || need+=(z80asm)
+  # The package test checks the .deb with lintian.
+  command -v lintian >/dev/null 2>&1 || need+=(lintian)
 fi
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
