@@ -94,7 +94,22 @@ bool SourceLine::BlanksJoinOperator(int start) const {
     int after = cursor_;
     while (IsBlankCharacter(At(after))) ++after;
     if (before < start || At(after) == kEndMark || At(after) == ';' || At(after) == ',') return false;
-    return IsBinaryOperator(At(before)) || IsBinaryOperator(At(after));
+    return IsBinaryOperator(At(before)) || IsBinaryOperator(At(after)) || EndsDottedWord(before) ||
+           StartsDottedWord(after);
+}
+
+bool SourceLine::StartsDottedWord(int position) const {
+    if (At(position) != '.') return false;
+    int end = position + 1;
+    while (IsLetter(ToUpperCharacter(At(end)))) ++end;
+    return end > position + 1 && At(end) == '.';
+}
+
+bool SourceLine::EndsDottedWord(int position) const {
+    if (At(position) != '.') return false;
+    int first = position - 1;
+    while (first >= 1 && IsLetter(ToUpperCharacter(At(first)))) --first;
+    return first < position - 1 && first >= 1 && At(first) == '.';
 }
 
 LineText SourceLine::ReadOperand(BlankInOperand blank) {

@@ -168,6 +168,9 @@ private:
     // Whether the blanks at the cursor stand next to a binary operator, in
     // an operand that began at `start`.
     bool BlanksJoinOperator(int start) const;
+    // Whether a dotted operator word (".AND.") begins or ends at a position.
+    bool StartsDottedWord(int position) const;
+    bool EndsDottedWord(int position) const;
     bool IsNameStart(char upper) const;
     // Steps over a quote and what it carries; false when the end mark follows
     // the quote (the cursor is then on the end mark).

@@ -303,6 +303,16 @@ int PrefixedNumberEnd(const LineText& text, int start, int position, const Prefi
     return end;
 }
 
+// Whether a dotted operator word (".AND.", ".SHR.") begins at the full stop
+// at `position`: letters that end with their own full stop. A local name
+// of the extended notation never does.
+bool StartsDottedWord(const LineText& text, int position) {
+    if (text.At(position) != '.') return false;
+    int end = position + 1;
+    while (IsLetter(text.At(end))) ++end;
+    return end > position + 1 && text.At(end) == '.';
+}
+
 // One form of the extended notation at `position`: returns where the scan
 // goes on, or 0 when none stands there and the Zilog rules apply.
 template <typename NoteFault>
@@ -319,11 +329,7 @@ int ConvertExtendedForm(LineText& text, int start, int position, const NoteFault
     const char next = text.At(position + 1);
     if (const NameMarkRow* mark = FindNameMark(ch);
         mark != nullptr && !AfterTerm(text, start, position) && (IsLetter(next) || next == '_')) {
-        const bool dottedWord = ch == '.' && std::any_of(std::begin(dottedWordTable), std::end(dottedWordTable),
-                                                         [&](const WordRow& row) {
-                                                             return text.View().substr(static_cast<std::size_t>(position - 1), kDottedWordLength) == row.zilog;
-                                                         });
-        if (!dottedWord) {
+        if (!StartsDottedWord(text, position)) {
             Replace(text, position, 1, mark->vexa);
             return NameEnd(text, position + LengthOf(mark->vexa));
         }

@@ -26,6 +26,12 @@ TEST(ZilogExtended, NumbersNamesAndOperators) {
         {".loop:\tdjnz .loop", "?loop:\tDJ,NE\tB,?LOOP\n"},
         {"@next:\tjr @next", "??next:\tJUMP\tR8^??NEXT\n"},
         {"\tld a,COUNT<<2 | 1", "\tMOVE #COUNT.SL.2 .OR. 1,A\n"},
+        // A dotted word that ends with its own full stop is an operator,
+        // never a local name.
+        {"\tld a,INTERVAL .and. 0ffh", "\tMOVE #INTERVAL .AND. 16'FF,A\n"},
+        {"\tld a,X.shr.2", "\tMOVE #X.SR.2,A\n"},
+        {"\tld a,.not.X", "\tMOVE #.NOT.X,A\n"},
+        {"\tjp .a1", "\tJUMP\t?A1\n"},
         {"\tld a,\"x\"", "\tMOVE #\"x\",A\n"},
         {"\tld a,\",\"", "\tMOVE #\",\",A\n"},
         {".Z80", ";.Z80\n"},
