@@ -343,14 +343,24 @@ bool CandidateTrials::HoldsSameByteRun() const {
     for (const TrialInstruction& t : trial_) {
         for (std::uint32_t a = t.address; a < t.address + t.length; ++a) {
             const std::uint8_t value = image_.At(a);
-            const int longest = value == kClearedByte || value == kErasedByte ? kSameByteRun : kSameOpcodeRun;
+            const bool filler = value == kClearedByte || value == kErasedByte;
+            // Whether every byte of the run so far is a one-byte instruction of the trial.
+            const auto wholeInstruction = [&](std::uint32_t b) {
+                const bool starts = (flags_[b - image_.start] & kTrialStart) != 0;
+                const bool endsThere = b + 1 >= image_.End() || (flags_[b + 1 - image_.start] & kInTrial) == 0 ||
+                                       (flags_[b + 1 - image_.start] & kTrialStart) != 0;
+                return starts && endsThere;
+            };
+            bool instructions = wholeInstruction(a);
             int run = 1;
-            for (std::uint32_t b = a; run < longest && b > image_.start && (flags_[b - 1 - image_.start] & kInTrial) != 0 &&
+            for (std::uint32_t b = a; b > image_.start && (flags_[b - 1 - image_.start] & kInTrial) != 0 &&
                                       image_.At(b - 1) == value;
                  --b) {
                 ++run;
+                instructions = instructions && wholeInstruction(b - 1);
+                const int longest = filler ? kSameByteRun : instructions ? kSameInstructionRun : kSameOpcodeRun;
+                if (run >= longest) return true;
             }
-            if (run >= longest) return true;
         }
     }
     return false;

@@ -128,12 +128,17 @@ enum class CandidateVerdict : std::uint8_t {
 // on trial and marked only when every instruction of it holds up (each
 // decodes, the flow ends in returns, jumps or known code, enters no data,
 // meets known code only at an instruction's start, and holds no run of
-// kSameByteRun bytes 00 or FF or kSameOpcodeRun of another value, nor what
-// looks like text, nor many instructions of one byte 00 or FF). Otherwise
-// the map stays as it was. Real code repeats a one-byte instruction four
-// times (ADD HL,HL or RRA to move a nibble); a fill does not stop at four.
+// kSameByteRun bytes 00 or FF, nor kSameOpcodeRun of another value across
+// instructions and their operands, nor kSameInstructionRun one-byte
+// instructions of one value, nor what looks like text, nor many
+// instructions of one byte 00 or FF). Otherwise the map stays as it was.
+// Real code repeats a one-byte instruction up to seven times (ADD HL,HL or
+// RRA to move a nibble, ADD A,A five times to multiply by 32: a byte has no
+// more bits to shift); a fill does not stop there, and where the run takes
+// operands too it is no shift at all.
 constexpr int kSameByteRun = 4;
 constexpr int kSameOpcodeRun = 5;
+constexpr int kSameInstructionRun = 8;
 CandidateVerdict TryCandidate(const LoadedImage& image, ProcessorSetting processor, std::uint16_t entry,
                               CodeMap& map);
 

@@ -103,6 +103,11 @@ TEST(CodeTrace, CandidatesAreTakenWholeOrNotAtAll) {
         {"a fill of one value", {0x00, 0x00, 0x00, 0x00, 0xC9}, 0, CandidateVerdict::SameByteRun},
         {"a fill across instructions", {0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0xC9}, 0, CandidateVerdict::SameByteRun},
         {"a nibble moved by four shifts", {0x3E, 0x10, 0x29, 0x29, 0x29, 0x29, 0xC9}, 0, CandidateVerdict::Accepted},
+        {"a multiplication by 32 in five shifts", {0x87, 0x87, 0x87, 0x87, 0x87, 0xC9}, 0, CandidateVerdict::Accepted},
+        {"seven shifts after a load of the same value", {0x3E, 0x87, 0x87, 0x87, 0x87, 0x87, 0x87, 0x87, 0xC9}, 0,
+         CandidateVerdict::SameByteRun},
+        {"a fill of a one-byte instruction", {0xE5, 0xE5, 0xE5, 0xE5, 0xE5, 0xE5, 0xE5, 0xE5, 0xC9}, 0,
+         CandidateVerdict::SameByteRun},
         {"a handler that ends in RETI before bytes that are none", {0xED, 0x4D, 0xED, 0x00}, 0,
          CandidateVerdict::Accepted},
         {"a text", {'L', 'O', 'A', 'D', ' ', 'B', 'I', 'O', 'S', 0xC9}, 0, CandidateVerdict::TextLike},
@@ -126,7 +131,8 @@ TEST(CodeTrace, CandidatesAreTakenWholeOrNotAtAll) {
             EXPECT_EQ(UsesOf(map), before) << c.what;
         } else {
             EXPECT_EQ(map.Use(c.entry), ByteUse::InstructionStart) << c.what;
-            EXPECT_EQ(map.Use(1), ByteUse::InstructionPart) << c.what;
+            // Marked beyond its first instruction, whatever that one's length.
+            EXPECT_NE(map.Use(1), ByteUse::Unknown) << c.what;
         }
     }
 }
