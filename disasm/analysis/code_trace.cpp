@@ -150,10 +150,16 @@ AfterCall FlowAfterCall(const LoadedImage& image, InlineRoutines* routines, cons
     return {true, *after, next};
 }
 
-bool CandidateTrials::HidesInstruction(const CodeMap& map, std::uint32_t address) const {
-    if (address == image_.start || map.Use(address - 1) != ByteUse::InstructionStart) return false;
-    const DecodeStep& step = StepOf(Page::Main, image_.At(address - 1), processor_.processor);
+bool CandidateTrials::IsSkipByte(std::uint32_t address) const {
+    const DecodeStep& step = StepOf(Page::Main, image_.At(address), processor_.processor);
     return step.action == Action::Decode && (step.firstForm == Form::Immediate8 || step.firstForm == Form::Immediate16);
+}
+
+bool CandidateTrials::HidesInstruction(const CodeMap& map, std::uint32_t address) const {
+    if (address == image_.start) return false;
+    const bool knownStart = map.Use(address - 1) == ByteUse::InstructionStart;
+    const bool trialStart = address - 1 >= image_.start && (flags_[address - 1 - image_.start] & kTrialStart) != 0;
+    return (knownStart || trialStart) && IsSkipByte(address - 1);
 }
 
 int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<const std::uint16_t> entries,
@@ -271,9 +277,11 @@ CandidateVerdict CandidateTrials::Follow(std::uint32_t address, Finding why, con
     for (;;) {
         if (inImageRange(address) && (flags_[address - image_.start] & kTrialInline) != 0) return CandidateVerdict::Misaligned;
         if (inImageRange(address) && (flags_[address - image_.start] & kInTrial) != 0) {
-            // Met its own flow: fine at an instruction's start only.
-            return (flags_[address - image_.start] & kTrialStart) != 0 ? CandidateVerdict::Accepted
-                                                                       : CandidateVerdict::Misaligned;
+            // Met its own flow: fine at an instruction's start, and at the
+            // instruction that a skip byte of its own hides.
+            return (flags_[address - image_.start] & kTrialStart) != 0 || HidesInstruction(map, address)
+                       ? CandidateVerdict::Accepted
+                       : CandidateVerdict::Misaligned;
         }
         if (!image_.Holds(address)) return CandidateVerdict::RunsOffImage;
         const ByteUse use = map.Use(address);
@@ -300,6 +308,11 @@ CandidateVerdict CandidateTrials::Follow(std::uint32_t address, Finding why, con
                 return CandidateVerdict::IntoData;
             }
             if (part != ByteUse::Unknown) return CandidateVerdict::Misaligned;
+        }
+        // A skip byte: the flow that runs into it passes over the
+        // instruction that the trial found after it; the byte stays unknown.
+        if (inImageRange(address + 1) && (flags_[address + 1 - image_.start] & kTrialStart) != 0 && IsSkipByte(address)) {
+            return CandidateVerdict::Accepted;
         }
         for (std::uint32_t a = address; a < address + decoded.length; ++a) {
             if (!inImageRange(a) || (flags_[a - image_.start] & (kInTrial | kTrialInline)) != 0) {

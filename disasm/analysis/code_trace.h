@@ -169,12 +169,14 @@ private:
     CandidateVerdict DecodeFlows(std::span<const std::uint16_t> entries, const CodeMap& map,
                                  std::span<const Finding> why);
     CandidateVerdict Follow(std::uint32_t address, Finding why, const CodeMap& map);
-    // Whether the known instruction that `address` lies in starts one byte
-    // before it and loads or compares an immediate: its opcode is a skip
-    // byte (DB 21H before an instruction) that hides the instruction at
-    // `address` from the flow that runs through it, and a jump there is
+    // Whether the known or trial instruction that `address` lies in starts
+    // one byte before it and loads or compares an immediate: its opcode is
+    // a skip byte (DB 21H before an instruction) that hides the instruction
+    // at `address` from the flow that runs through it, and a jump there is
     // the way to that instruction.
     bool HidesInstruction(const CodeMap& map, std::uint32_t address) const;
+    // Whether the opcode at `address` loads or compares an immediate.
+    bool IsSkipByte(std::uint32_t address) const;
     bool HoldsSameByteRun() const;
     bool LooksLikeText() const;
     bool LooksErased() const;

@@ -100,6 +100,12 @@ TEST(CodeTrace, CandidatesAreTakenWholeOrNotAtAll) {
         // instruction at 15h from the flow that runs through it.
         {"a jump to the instruction a skip byte hides", {0xC3, 0x15, 0x00}, 0, CandidateVerdict::Accepted},
         {"a jump into the middle of its own instruction", {0x18, 0xFF}, 0, CandidateVerdict::Misaligned},
+        // Its own skip bytes: LD A,1; DB 21H; LD A,2; RET with a jump to the
+        // hidden LD A,2 found after, and before, the flow that runs into the 21H.
+        {"a jump to what its own skip byte hides", {0x3E, 0x01, 0x28, 0x01, 0x21, 0x3E, 0x02, 0xC9}, 0,
+         CandidateVerdict::Accepted},
+        {"a flow into its own skip byte", {0x18, 0x03, 0x3E, 0x01, 0x21, 0x3E, 0x02, 0x20, 0xF9, 0xC9}, 0,
+         CandidateVerdict::Accepted},
         {"a fill of one value", {0x00, 0x00, 0x00, 0x00, 0xC9}, 0, CandidateVerdict::SameByteRun},
         {"a fill across instructions", {0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0xC9}, 0, CandidateVerdict::SameByteRun},
         {"a nibble moved by four shifts", {0x3E, 0x10, 0x29, 0x29, 0x29, 0x29, 0xC9}, 0, CandidateVerdict::Accepted},
