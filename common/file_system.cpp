@@ -57,6 +57,33 @@ private:
     bool fails_;
 };
 
+// Reads standard input through what is kept of it, reading on from the
+// descriptor only when a reader has come to the end of what is kept.
+class StandardInputReader : public InputFile {
+public:
+    explicit StandardInputReader(std::shared_ptr<DiskFileSystem::StandardInputKept> kept) : kept_(std::move(kept)) {}
+    std::size_t Read(char* buffer, std::size_t n) override {
+        std::string& bytes = kept_->bytes;
+        while (position_ == bytes.size() && !kept_->ended) {
+            char chunk[65536];
+            const ssize_t got = ::read(0, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw IoError("read failed");
+            if (got == 0) kept_->ended = true;
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        const std::size_t got = std::min(n, bytes.size() - position_);
+        std::copy_n(bytes.data() + position_, got, buffer);
+        position_ += got;
+        return got;
+    }
+    bool Close() override { return true; }
+
+private:
+    std::shared_ptr<DiskFileSystem::StandardInputKept> kept_;
+    std::size_t position_ = 0;
+};
+
 }  // namespace
 
 std::string FileSystem::Resolve(std::string_view name, bool keepLast) {
@@ -335,19 +362,8 @@ std::unique_ptr<OutputFile> DiskFileSystem::CreateExact(const std::string& path,
 }
 
 std::unique_ptr<InputFile> DiskFileSystem::OpenStandardInput() {
-    if (!standardInput_) {
-        auto contents = std::make_shared<std::string>();
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(0, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw IoError("read failed");
-            if (got == 0) break;
-            contents->append(buffer, static_cast<std::size_t>(got));
-        }
-        standardInput_ = std::move(contents);
-    }
-    return std::make_unique<StringInput>(standardInput_, false);
+    if (!standardInput_) standardInput_ = std::make_shared<StandardInputKept>();
+    return std::make_unique<StandardInputReader>(standardInput_);
 }
 
 std::unique_ptr<OutputFile> DiskFileSystem::CreateStandardOutput() {

@@ -92,6 +92,13 @@ private:
 
 // The real file system of the machine.
 class DiskFileSystem : public FileSystem {
+public:
+    // What has been read of standard input, kept for reading it again.
+    struct StandardInputKept {
+        std::string bytes;
+        bool ended = false;
+    };
+
 protected:
     bool Exists(const std::string& path) override;
     bool IsDirectory(const std::string& path) override;
@@ -99,13 +106,15 @@ protected:
     std::unique_ptr<InputFile> OpenExact(const std::string& path, int& failure) override;
     std::unique_ptr<OutputFile> CreateExact(const std::string& path, int& failure) override;
     bool SameExact(const std::string& a, const std::string& b) override;
-    // Standard input is read whole at its first opening, so that it can be
-    // read again from the start (the disassembler reads its image twice).
+    // What is read of standard input is kept, so that it can be read again
+    // from the start (the disassembler reads its image twice); it is read only
+    // as far as a reader asks, so a reader that stops early (an image that
+    // cannot fit) does not wait for the end of an endless stream.
     std::unique_ptr<InputFile> OpenStandardInput() override;
     std::unique_ptr<OutputFile> CreateStandardOutput() override;
 
 private:
-    std::shared_ptr<const std::string> standardInput_;
+    std::shared_ptr<StandardInputKept> standardInput_;
 };
 
 // A file system held in memory, for tests, benchmarks and fuzzers: strings in,

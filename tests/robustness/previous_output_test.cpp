@@ -90,6 +90,19 @@ public:
         waited_ = true;
         return status;
     }
+    // Whether the program ends within 20 seconds, with standard input still
+    // open; its wait status in `status`.
+    bool EndsInTime(int& status) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            ReadSome(10);
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                waited_ = true;
+                return true;
+            }
+        }
+        return false;
+    }
     const std::string& Output() const { return output_; }
 
 private:
@@ -172,6 +185,24 @@ TEST(PreviousOutput, EndOfInputAtEveryQuestionOfTheDisassembler) {
         EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"PROG.ASM", "PROG.BIN"}));
         fs::remove_all(dir);
     }
+}
+
+// An image on a standard input that does not end (a device, a pipe whose
+// writer goes on) is refused as soon as more has come than can fit.
+TEST(PreviousOutput, AnImageThatCannotFitIsRefusedBeforeItsStreamEnds) {
+    const fs::path dir = Workspace("endless", "", "", "PROG.ASM");
+    Child child(VEXA_DISASSEMBLER_PROGRAM, {"-q", "-o", "PROG.ASM", "-"}, dir);
+    // A program that ends early makes the write fail, not end this test.
+    const auto previousHandler = std::signal(SIGPIPE, SIG_IGN);
+    child.Type(std::string(65537, '\0'));
+    int status = 0;
+    const bool ended = child.EndsInTime(status);
+    std::signal(SIGPIPE, previousHandler);
+    ASSERT_TRUE(ended) << "still reading";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(Slurp(dir / "PROG.ASM"), kPrevious);
+    fs::remove_all(dir);
 }
 
 TEST(PreviousOutput, ASignalAtAQuestionLeavesNoTrace) {
