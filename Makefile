@@ -55,19 +55,20 @@ fuzz:
 # Runs every program on generated workloads as its own process (median wall
 # and processor time, throughput, peak memory) and in-process, BENCH_RUNS
 # times per workload, with the peers (other disassemblers, sed, cat) in turn
-# on the same inputs. Builds only the programs and the driver; a peer that
-# cannot be installed is skipped.
+# on the same inputs, and on the real programs of CORPUS repeated to 64 KiB.
+# Builds only the programs and the driver; a peer that cannot be installed
+# is skipped.
 BENCH_RUNS ?= 11
+CORPUS ?= ../shared/corpus
 bench:
 	-bash scripts/install-deps.sh bench
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build -j $(JOBS) --target Z80_VEXADIS Z80_VEXA Z80_NUMO vexa_bench
-	./build/bench/vexa_bench build/programs $(BENCH_RUNS)
+	./build/bench/vexa_bench build/programs $(BENCH_RUNS) $(CORPUS)
 
 # Area detection alone, with the corpus's entry points, and with the deeper
 # analysis: the share of each program's code found and of its data shown as
 # code (scripts/corpus.py).
-CORPUS ?= ../shared/corpus
 corpus:
 	@bash scripts/install-deps.sh programs
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null

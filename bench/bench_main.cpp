@@ -13,9 +13,12 @@
 // skipped with a line that says so. At the end the targets are checked
 // against these ratios and peaks.
 //
-//   vexa_bench PROGRAMS_DIR [RUNS]   measures (RUNS per workload, default 11)
-//   vexa_bench --write DIR           only writes the generated inputs into DIR
-//                                    and prints the command lines (for profiling)
+//   vexa_bench PROGRAMS_DIR [RUNS [CORPUS_DIR]]
+//                                    measures (RUNS per workload, default 11),
+//                                    with the real programs of CORPUS_DIR too
+//   vexa_bench --write DIR [CORPUS_DIR]
+//                                    only writes the inputs into DIR and prints
+//                                    the command lines (for profiling)
 #include <spawn.h>
 #include <time.h>
 #include <sys/wait.h>
@@ -33,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -115,7 +119,28 @@ std::vector<Peer> SourcePeers(const std::string& source, const std::string& from
             {"cat", "cat", {source}, "CAT.OUT", "coreutils"}};
 }
 
-std::vector<InputFile> Inputs() {
+// The programs of a corpus of real binaries (its *.bin files, by name); none
+// when no corpus is given or it is not there.
+std::vector<std::string> CorpusPrograms(const fs::path& corpus) {
+    std::vector<std::string> names;
+    std::error_code error;
+    if (corpus.empty() || !fs::is_directory(corpus, error)) return names;
+    for (const auto& entry : fs::directory_iterator(corpus, error)) {
+        if (entry.path().extension() == ".bin") names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// In capitals, as the classic command line spells the names it is given.
+std::string CorpusInputName(const std::string& program) {
+    std::string name = "REAL_" + program + ".BIN";
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; });
+    return name;
+}
+
+std::vector<InputFile> Inputs(const fs::path& corpus) {
     using namespace vexa::bench;
     std::vector<InputFile> inputs;
     inputs.push_back({"EMPTY.BIN", [] { return std::string(); }});
@@ -131,10 +156,19 @@ std::vector<InputFile> Inputs() {
         inputs.push_back({"ZILOG" + std::to_string(lines / 1000) + ".INP", [lines] { return ZilogSource(lines, 3); }});
     }
     inputs.push_back({"LOAD1000.INP", [] { return LoadDialectSource(1000000, 4); }});
+    // Real programs have habits that generated code lacks (routine sizes,
+    // label density, data between routines): each one repeated to 64 KiB.
+    for (const std::string& program : CorpusPrograms(corpus)) {
+        const fs::path file = corpus / (program + ".bin");
+        inputs.push_back({CorpusInputName(program), [file] {
+                              std::ifstream in(file, std::ios::binary);
+                              return RepeatedTo(std::string(std::istreambuf_iterator<char>(in), {}), 65536);
+                          }});
+    }
     return inputs;
 }
 
-std::vector<Workload> Workloads() {
+std::vector<Workload> Workloads(const fs::path& corpus) {
     // Processor Z, I/O width 8, start address 0, two passes, then "N" for
     // "Disassemble all." or "Y" for area detection.
     const std::string all = "/C:Z,8,0,N,N";
@@ -169,6 +203,12 @@ std::vector<Workload> Workloads() {
     workloads.push_back({"disassemble ROM 64 KiB, areas, deeper analysis", Program::Disassembler,
                          {"ROM", "/A", areas}, "ROM.BIN", 65536, "bytes", ImagePeers("ROM.BIN", 65536, false), {},
                          kPeakTargetMiB, "ROM.ASM"});
+    for (const std::string& program : CorpusPrograms(corpus)) {
+        const std::string input = CorpusInputName(program);
+        workloads.push_back({"disassemble " + program + " 64 KiB, all", Program::Disassembler,
+                             {input.substr(0, input.size() - 4), all}, input, 65536, "bytes",
+                             ImagePeers(input, 65536, false), {{"dz80 -b", 1.0}}, kPeakTargetMiB});
+    }
     for (std::size_t lines : {250000u, 500000u, 1000000u}) {
         const std::string name = "ZILOG" + std::to_string(lines / 1000) + ".INP";
         Workload w{"translate Zilog " + std::to_string(lines / 1000) + "k lines", Program::Zilog,
@@ -483,11 +523,11 @@ struct TargetCheck {
     bool runFailed = false;  // a run behind the figure did not end with status 0
 };
 
-int WriteInputs(const fs::path& directory) {
+int WriteInputs(const fs::path& directory, const fs::path& corpus) {
     fs::create_directories(directory);
-    for (const InputFile& input : Inputs()) WriteFile(directory / input.name, input.generate());
+    for (const InputFile& input : Inputs(corpus)) WriteFile(directory / input.name, input.generate());
     std::printf("inputs written to %s; the runs, from inside that directory:\n", directory.c_str());
-    for (const Workload& w : Workloads()) {
+    for (const Workload& w : Workloads(corpus)) {
         std::printf("  %-40s %s", w.name.c_str(), kExecutable[static_cast<int>(w.program)]);
         for (const std::string& argument : w.arguments) std::printf(" %s", argument.c_str());
         std::printf("\n");
@@ -499,13 +539,14 @@ int WriteInputs(const fs::path& directory) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: vexa_bench PROGRAMS_DIR [RUNS]\n       vexa_bench --write DIR\n");
+        std::fprintf(stderr, "usage: vexa_bench PROGRAMS_DIR [RUNS [CORPUS_DIR]]\n       vexa_bench --write DIR [CORPUS_DIR]\n");
         return 2;
     }
     if (std::string(argv[1]) == "--write") {
         if (argc < 3) return 2;
-        return WriteInputs(argv[2]);
+        return WriteInputs(argv[2], argc > 3 ? fs::path(argv[3]) : fs::path());
     }
+    const fs::path corpus = argc > 3 ? fs::absolute(argv[3]) : fs::path();
     const fs::path programs = fs::absolute(argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 11;
     // The starter is built beside the driver.
@@ -522,7 +563,7 @@ int main(int argc, char** argv) {
     // count in the peak of the program that the child becomes.
     const pid_t generator = fork();
     if (generator == 0) {
-        for (const InputFile& input : Inputs()) WriteFile(work / input.name, input.generate());
+        for (const InputFile& input : Inputs(corpus)) WriteFile(work / input.name, input.generate());
         _exit(0);
     }
     int generated = 0;
@@ -564,7 +605,7 @@ int main(int argc, char** argv) {
     bool failed = false;
     std::vector<TargetCheck> checks;
     std::vector<std::pair<std::string, double>> scaling;  // Zilog rows: name, processor time
-    for (const Workload& w : Workloads()) {
+    for (const Workload& w : Workloads(corpus)) {
         const std::string executable = (programs / kExecutable[static_cast<int>(w.program)]).string();
         if (!fs::exists(executable)) {
             std::printf("%-40s (program not built)\n", w.name.c_str());

@@ -14,6 +14,14 @@ std::uint64_t Random::Next() {
     return z ^ (z >> 31);
 }
 
+std::string RepeatedTo(const std::string& program, std::size_t size) {
+    std::string image;
+    if (program.empty()) return image;
+    image.reserve(size);
+    while (image.size() < size) image.append(program, 0, std::min(program.size(), size - image.size()));
+    return image;
+}
+
 std::string RandomImage(std::size_t size, std::uint64_t seed) {
     Random random(seed);
     std::string image(size, '\0');

@@ -22,6 +22,9 @@ private:
     std::uint64_t state_;
 };
 
+// `program` repeated (the last copy cut) to `size` bytes; empty stays empty.
+std::string RepeatedTo(const std::string& program, std::size_t size);
+
 // `size` random bytes.
 std::string RandomImage(std::size_t size, std::uint64_t seed);
 
