@@ -163,6 +163,13 @@ bool TextWriter::Close() {
     return ok;
 }
 
+std::string TextWriter::TakeHeld() {
+    std::string held(buffer_.get(), used_);
+    used_ = 0;
+    flushAt_ = kFlushAt;
+    return held;
+}
+
 void TextWriter::Discard() {
     used_ = 0;
     file_.reset();

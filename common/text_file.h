@@ -146,6 +146,17 @@ public:
     // Drops the output of a run that failed: on disk the previous file stays.
     void Discard();
 
+    // Keeps everything written from now on in memory, for a caller that
+    // finishes the text before it goes out (see TakeHeld).
+    void Hold() { flushAt_ = static_cast<std::size_t>(-1); }
+    // While holding: what was written since Hold (or the last TakeHeld).
+    std::string_view Held() const { return {buffer_.get(), used_}; }
+    // Ends holding and hands the held text over; what is written next goes
+    // to the file as before.
+    std::string TakeHeld();
+    // The line end that WriteLine writes.
+    std::string_view LineEnd() const { return lineEnd_; }
+
 private:
     static constexpr std::size_t kFlushAt = 64 * 1024;
 
@@ -154,7 +165,7 @@ private:
         used_ = static_cast<std::size_t>(CopyText(buffer_.get() + used_, text) - buffer_.get());
     }
     void FlushWhenFull() {
-        if (used_ >= kFlushAt) Flush();
+        if (used_ >= flushAt_) Flush();
     }
     // Makes room for `more` characters beyond those buffered.
     void Grow(std::size_t more);
@@ -164,6 +175,7 @@ private:
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
     std::string_view lineEnd_ = "\r\n";
+    std::size_t flushAt_ = kFlushAt;
 };
 
 }  // namespace vexa

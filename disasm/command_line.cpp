@@ -64,6 +64,27 @@ void ReadCommandEntries(const BoundedText& commandLine, CommandEntries& entries)
     }
 }
 
+// The file named after an option such as "/F:", with `extension` unless the
+// name brings its own; empty when the option is not given.
+std::string NameAfterOption(const BoundedText& line, std::string_view option, std::string_view extension) {
+    const int at = line.Find(option);
+    if (at == 0) return {};
+    const int nameStart = at + static_cast<int>(option.size());
+    int end = nameStart;
+    while (IsNameCharacter(line.At(end))) ++end;
+    int extensionEnd = end;
+    if (line.At(end) == '.') {
+        ++extensionEnd;
+        while (IsNameCharacter(line.At(extensionEnd))) ++extensionEnd;
+    }
+    std::string name(line.View().substr(static_cast<std::size_t>(nameStart - 1), static_cast<std::size_t>(extensionEnd - nameStart)));
+    if (extensionEnd == end || extensionEnd == end + 1) {
+        if (extensionEnd == end + 1) name.pop_back();
+        name += extension;
+    }
+    return name;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -90,22 +111,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     parsed.codeFile += parsed.hexInput ? ".HEX" : ".BIN";
     parsed.deepAnalysis = line.Find("/A") != 0;
     parsed.why = line.Find("/E") != 0;
-    if (const int control = line.Find("/F:"); control != 0) {
-        int end = control + 3;
-        while (IsNameCharacter(line.At(end))) ++end;
-        // ".CTL" unless the name brings its own extension.
-        int extensionEnd = end;
-        if (line.At(end) == '.') {
-            ++extensionEnd;
-            while (IsNameCharacter(line.At(extensionEnd))) ++extensionEnd;
-        }
-        parsed.controlFile = line.View().substr(static_cast<std::size_t>(control + 2),
-                                                static_cast<std::size_t>(extensionEnd - control - 3));
-        if (extensionEnd == end || extensionEnd == end + 1) {
-            if (extensionEnd == end + 1) parsed.controlFile.pop_back();
-            parsed.controlFile += ".CTL";
-        }
-    }
+    parsed.controlFile = NameAfterOption(line, "/F:", ".CTL");
+    parsed.pageFile = NameAfterOption(line, "/W:", ".HTM");
+    parsed.crossReferences = line.Find("/R") != 0;
 
     const int listingOption = line.Find("/L");
     const int otherOption = line.Find("/O");

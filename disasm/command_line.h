@@ -1,5 +1,5 @@
-// The classic command line, NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/A] [/H]
-// [/C:a,b,...]: the code
+// The classic command line, NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/A] [/E]
+// [/H] [/R] [/W:PAGE] [/C:a,b,...]: the code
 // file, the output, and the answers pre-set for the dialogue.
 #pragma once
 
@@ -25,6 +25,9 @@ struct CommandLine {
     bool deepAnalysis = false;
     bool hexInput = false;
     bool why = false;
+    // "/R": the cross-references; "/W:NAME": the page to browse, NAME.HTM.
+    bool crossReferences = false;
+    std::string pageFile;
     CommandEntries entries;
 };
 

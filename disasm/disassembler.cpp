@@ -71,6 +71,8 @@ void Disassemble(DisassemblyRun& run, const std::vector<std::string>& arguments)
     CommandLine commandLine = ParseCommandLine(arguments);
     RunOptions& options = run.options;
     options.controlFile = commandLine.controlFile;
+    options.crossReferences = commandLine.crossReferences;
+    options.pageFile = commandLine.pageFile;
     OpenRunFiles(run, commandLine.codeFile.View(), commandLine.outputFile.View());
     options.listing = commandLine.listing;
     options.showEntries = commandLine.showEntries;
@@ -82,6 +84,22 @@ void Disassemble(DisassemblyRun& run, const std::vector<std::string>& arguments)
     if (options.showEntries) ShowEntries(run.entries, run.console);
     SetUpRun(run);
     RunPasses(run);
+}
+
+// The page goes beside the output: like the output, it must not replace a
+// file that the run reads, nor the output itself.
+void OpenPage(DisassemblyRun& run, std::string_view input) {
+    const std::string& page = run.options.pageFile;
+    const auto refuse = [&](std::string_view why) { StopRun(FatalCode::CannotCreatePage, page + ": " + std::string(why)); };
+    if (run.files.SameFile(input, page)) refuse("it is the input");
+    const std::string& control = run.options.controlFile;
+    if (!control.empty() && run.files.SameFile(control, page)) refuse("it is the control file");
+    if (run.files.ResolveForCreate(page) == run.files.ResolveForCreate(run.outputName)) refuse("it is the output");
+    int failure = 0;
+    auto file = run.files.Create(page, &failure);
+    if (!file) refuse(FileFailureText(failure, FileAccess::Create));
+    run.page = std::make_unique<TextWriter>(std::move(file));
+    run.page->SetLineEnd("\n");
 }
 
 }  // namespace
@@ -103,9 +121,12 @@ void OpenRunFiles(DisassemblyRun& run, std::string_view input, std::string_view 
     auto file = run.files.Create(output, &failure);
     if (!file) StopRun(FatalCode::CannotCreate, FileFailureText(failure, FileAccess::Create));
     run.output = std::make_unique<TextWriter>(std::move(file));
+    run.outputName = output;
+    if (!run.options.pageFile.empty()) OpenPage(run, input);
 }
 
 void SetUpRun(DisassemblyRun& run) {
+    StartViews(run);
     WriteBanner(run);
     AskQuestions(run.console, run.entries, run.options);
     PrepareImage(run);
@@ -120,9 +141,20 @@ bool CloseFiles(DisassemblyRun& run) {
         run.output.reset();
         if (!outputClosed) run.console.WriteLine("Error: O");
     }
+    if (run.page) {
+        const bool pageClosed = run.page->Close();
+        run.page.reset();
+        if (!pageClosed) run.console.WriteLine("Error: O");
+        outputClosed = outputClosed && pageClosed;
+    }
     return outputClosed;
 }
 
+
+void DiscardOutputs(DisassemblyRun& run) {
+    if (run.output) run.output->Discard();
+    if (run.page) run.page->Discard();
+}
 
 int RunDisassembler(const std::vector<std::string>& arguments, Console& console, FileSystem& files) {
     try {
@@ -135,7 +167,7 @@ int RunDisassembler(const std::vector<std::string>& arguments, Console& console,
         } catch (const FatalStop& fatal) {
             console.WriteLine();
             console.WriteLine("FATAL: " + FatalMessage(fatal, run.fileName.View()));
-            if (run.output) run.output->Discard();
+            DiscardOutputs(run);
             CloseFiles(run);
             console.Flush();
             return kExitFatal;

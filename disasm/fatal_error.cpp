@@ -16,6 +16,7 @@ std::string FatalMessage(const FatalStop& stop, std::string_view fileName) {
         case FatalCode::AreaTreeTruncated: return "Area tree truncated";
         case FatalCode::CannotOpen: return "Cannot open " + std::string(fileName) + Reason(stop);
         case FatalCode::CannotCreate: return "Error to create " + std::string(fileName) + Reason(stop);
+        case FatalCode::CannotCreatePage: return "Error to create " + stop.Detail();
         case FatalCode::AnalyzeStackOverflow: return "Analyze stack overflow";
         case FatalCode::CannotResetSource: return "Cannot reset source";
         case FatalCode::CommandLineEmpty: return "Command line empty";

@@ -11,6 +11,8 @@ enum class FatalCode {
     AreaTreeTruncated,
     CannotOpen,
     CannotCreate,
+    // The detail names the page and says why.
+    CannotCreatePage,
     AnalyzeStackOverflow,
     CannotResetSource,
     CommandLineEmpty,

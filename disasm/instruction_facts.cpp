@@ -166,6 +166,20 @@ std::optional<PairLoad> LoadOfPair(const Decoded& decoded) {
     return PairLoad{pair, static_cast<std::uint16_t>(value.value)};
 }
 
+UseKind UseOfReference(const Decoded& decoded, int reference) {
+    const Reference& value = decoded.references[static_cast<std::size_t>(reference)];
+    if ((value.kind & KindTransfer) != 0) return decoded.mnemonic == Mnemonic::Call ? UseKind::Call : UseKind::Jump;
+    if (value.symbolClass == SymbolClass::Immediate) return UseOfOpcodeNumber(decoded.mnemonic);
+    const bool inDestination = OperandCount(decoded) == 2 && decoded.operands[1].value == reference;
+    if ((value.kind & KindVariable) != 0 || value.symbolClass == SymbolClass::Port) {
+        return inDestination ? UseKind::Write : UseKind::Read;
+    }
+    if ((value.kind & KindImmediate) != 0) return UseKind::AddressTaken;
+    return UseKind::Number;
+}
+
+UseKind UseOfOpcodeNumber(Mnemonic mnemonic) { return mnemonic == Mnemonic::Rst ? UseKind::Call : UseKind::Number; }
+
 bool MayNameAddress(std::uint8_t firstByte, Processor processor) {
     const DecodeStep& step = StepOf(Page::Main, firstByte, processor);
     if (step.action != Action::Decode) return step.action != Action::NotInstruction;

@@ -56,6 +56,15 @@ struct PairLoad {
 };
 std::optional<PairLoad> LoadOfPair(const Decoded& decoded);
 
+// What the instruction does with the value of its reference number
+// `reference` (an index of Decoded::references): calls or jumps to a target,
+// reads or writes a variable or a port (written when it stands in the
+// destination), takes an address, or uses a number.
+UseKind UseOfReference(const Decoded& decoded, int reference);
+// What an instruction with the mnemonic does with the number its opcode
+// holds (FindFixed): a restart calls it, a bit operation uses it.
+UseKind UseOfOpcodeNumber(Mnemonic mnemonic);
+
 // Whether an instruction that starts with `firstByte` may name a 16-bit
 // address (a jump or call target, a variable, a 16-bit immediate), as its
 // opcode row says: an analysis need not decode the others to look for

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "disasm/hex_digits.h"
+#include "disasm/instruction_facts.h"
 #include "disasm/opcode_tables.h"
 
 namespace vexa::disasm {
@@ -45,7 +46,21 @@ void AppendKeptInstruction(LineField& comment, const Decoded& decoded) {
     comment += input ? ")" : "),A";
 }
 
+// The labels an instruction line spells, and what it does with each.
+void TellUses(const Decoded& decoded, const std::array<Label, 3>& labels, std::uint16_t address,
+              CrossReferences& uses) {
+    for (int i = 0; i < decoded.referenceCount; ++i) {
+        // A number the user keeps as a number is no label.
+        if (decoded.references[static_cast<std::size_t>(i)].plainNumber) continue;
+        uses.Add(labels[static_cast<std::size_t>(i)].Text(), UseOfReference(decoded, i), address);
+    }
+}
+
 }  // namespace
+
+void TellOpcodeNumberUse(const FixedInstruction& fixed, std::uint16_t address, CrossReferences& uses) {
+    uses.Add(LabelOfValue(fixed.number, LabelStyle::Symbolic).Text(), UseOfOpcodeNumber(fixed.step->mnemonic), address);
+}
 
 int SymbolRecorder::Enter(const Reference& reference, std::uint16_t fromAddress) {
     if (style_ == LabelStyle::Numbers || reference.plainNumber) return kNoEntry;
@@ -119,6 +134,7 @@ void SpellInstruction(const Decoded& decoded, std::span<const std::uint8_t> code
         if (decoded.keptAsBytes) AppendKeptInstruction(line.comment, decoded);
         return;
     }
+    if (recorder.Uses() != nullptr) TellUses(decoded, labels, address, *recorder.Uses());
     line.mnemonic = TextOf(decoded.mnemonic);
     line.condition = decoded.ConditionText();
     LineField* const fields[] = {&line.operand1, &line.operand2};

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "common/console.h"
+#include "disasm/cross_references.h"
 #include "disasm/decoder.h"
 #include "disasm/labels.h"
 #include "disasm/output_line.h"
@@ -28,6 +29,9 @@ public:
     // Records without spelling: what the first pass needs.
     void Note(const Reference& reference, std::uint16_t fromAddress) { Enter(reference, fromAddress); }
     Label Record(const Reference& reference, std::uint16_t fromAddress);
+    // Where the uses of the labels that lines spell are told; none by default.
+    void TellUses(CrossReferences* uses) { uses_ = uses; }
+    CrossReferences* Uses() const { return uses_; }
 
 private:
     // The entry, or kNoEntry in the debugger mode.
@@ -37,6 +41,7 @@ private:
     Console& console_;
     LabelStyle style_;
     Pass pass_;
+    CrossReferences* uses_ = nullptr;
 };
 
 // Records what the instruction at `address` names, without spelling it.
@@ -98,6 +103,10 @@ private:
     std::bitset<kKeys> spelled_;
     LabelStyle style_;
 };
+
+// Tells the use of the number a fixed instruction holds (the bit of BIT
+// 3,B, the restart of RST 38h) by the line at `address`.
+void TellOpcodeNumberUse(const FixedInstruction& fixed, std::uint16_t address, CrossReferences& uses);
 
 // Records and spells the instruction into the line's fields; `code` holds
 // its bytes.

@@ -2,6 +2,7 @@
 // "O_5", or in the debugger mode the plain number ("16'12", "(-16'5)").
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/bounded_text.h"
@@ -23,6 +24,12 @@ struct Label {
         text += prefix;
         text += digits.View();
         text += closing;
+    }
+    std::string Text() const {
+        std::string text(prefix);
+        text += digits.View();
+        text += closing;
+        return text;
     }
 };
 

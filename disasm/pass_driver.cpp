@@ -31,7 +31,10 @@ public:
           style_(run.options.debuggerMode ? LabelStyle::Numbers : LabelStyle::Symbolic),
           recorder_(run.symbols, run.console, style_, kPass),
           labels_(run.symbols),
-          fixedTexts_(style_) {}
+          fixedTexts_(style_),
+          views_(kPass == Pass::Second ? run.views.get() : nullptr) {
+        if (views_ != nullptr && style_ == LabelStyle::Symbolic) recorder_.TellUses(&views_->uses);
+    }
 
     void Run();
     long long LineCount() const { return lineCount_; }
@@ -82,6 +85,8 @@ private:
     bool LabelLineAt(std::uint32_t address) const {
         return pass_ == Pass::Second && labels_.HasLabelAt(static_cast<std::uint16_t>(address), LabelsFor::Data);
     }
+    // Notes where the line stands in the output and what its bytes became.
+    void LogLine();
     // How many bytes a data line may take: up to the end of the area, up to
     // the next "T_" label, and at most eight.
     int DataLineLimit(std::span<const std::uint8_t> code) const;
@@ -101,6 +106,10 @@ private:
     std::size_t nextComment_ = 0;
     // By the index of the plan's NUMBER lines: met at an instruction's start.
     std::vector<bool> numbersMet_;
+    // In the second pass of a run that keeps views; else none.
+    RunViews* views_;
+    // What the bytes of the line being made became.
+    ByteUse lineUse_ = ByteUse::Code;
 };
 
 template <Pass kPass>
@@ -157,6 +166,7 @@ void PassDriver<kPass>::ProduceLine() {
     ++lineCount_;
     --starCountdown_;
     if (pass_ == Pass::Second) {
+        if (views_ != nullptr) LogLine();
         WriteOutputLine(line_, run_.options.listing, *run_.output);
     }
     if (starCountdown_ == 0) {
@@ -185,14 +195,19 @@ void PassDriver<kPass>::InstructionLine(std::span<const std::uint8_t> code) {
     }
     // The label line comes before the instruction records its references.
     WriteLabelLine(line_.address, LabelsFor::Instructions);
+    lineUse_ = ByteUse::Code;
     if (fixed.step != nullptr) {
         if (fixed.namesNumber) NoteOpcodeNumber(fixed.number);
+        if (fixed.namesNumber && recorder_.Uses() != nullptr) {
+            TellOpcodeNumberUse(fixed, line_.address, *recorder_.Uses());
+        }
         fixedTexts_.Spell(fixed, code, line_);
         reader.Take(fixed.length);
         return;
     }
     Decoded decoded = Decode(code, line_.address, run_.options.processor);
     KeepNumbers(decoded, number);
+    if (decoded.notInstruction) lineUse_ = ByteUse::Data;
     SpellInstruction(decoded, code, reader.PositionAfter(decoded.length), recorder_, style_, line_);
     reader.Take(decoded.length);
 }
@@ -203,6 +218,7 @@ void PassDriver<kPass>::DataLine(std::span<const std::uint8_t> code) {
     const DataForm form = Planned() ? run_.areas.Current().form : DataForm::Bytes;
     const vexa::disasm::DataLine data = BuildDataLine(code, DataLineLimit(code), form);
     line_.mnemonic = data.mnemonic;
+    lineUse_ = data.mnemonic == ".ASCII" ? ByteUse::Text : data.mnemonic == ".FILL.8" ? ByteUse::Fill : ByteUse::Data;
     line_.operand1 = data.operand.View();
     line_.byteCount = data.length;
     std::copy_n(code.begin(), data.length, line_.codeBytes.begin());
@@ -237,6 +253,7 @@ void PassDriver<kPass>::WordLine() {
         return;
     }
     WriteLabelLine(line_.address, LabelsFor::Data);
+    lineUse_ = ByteUse::Data;
     const std::uint8_t kind = area.form == DataForm::Pointers ? KindTransfer : KindImmediate;
     int taken = 0;
     BoundedText operand(LineRecord::kFieldCapacity);
@@ -246,7 +263,9 @@ void PassDriver<kPass>::WordLine() {
                                                                (bytes[static_cast<std::size_t>(taken) + 1] << 8));
         BoundedText word(LineRecord::kFieldCapacity);
         if (kind == KindTransfer || run_.image.Holds(value)) {
-            recorder_.Record({value, 16, kind, SymbolClass::Address}, line_.address).AppendTo(word);
+            const Label label = recorder_.Record({value, 16, kind, SymbolClass::Address}, line_.address);
+            label.AppendTo(word);
+            if (recorder_.Uses() != nullptr) recorder_.Uses()->Add(label.Text(), UseKind::TableEntry, line_.address);
         } else {
             word = "16'";
             word += Hex(value, Digits::UpToFour).View();
@@ -262,6 +281,17 @@ void PassDriver<kPass>::WordLine() {
     line_.operand1 = operand.View();
     line_.byteCount = taken;
     reader.Take(taken);
+}
+
+template <Pass kPass>
+void PassDriver<kPass>::LogLine() {
+    LoggedLine logged;
+    logged.offset = run_.output->Held().size();
+    logged.address = line_.address;
+    logged.length = static_cast<std::uint8_t>(line_.byteCount);
+    logged.use = lineUse_;
+    std::copy_n(line_.codeBytes.begin(), line_.byteCount, logged.bytes.begin());
+    views_->lines.push_back(logged);
 }
 
 template <Pass kPass>
@@ -377,6 +407,7 @@ void FinishFirstPass(DisassemblyRun& run, std::uint16_t lastLineAddress) {
     run.symbols.MarkImmediatesInImage(run.image);
     if (run.plan) {
         run.console.Write(run.plan->report);
+        run.analysisReport = run.plan->report;
     } else if (!run.options.disassembleAll) {
         // The analysis reports as text; shown also when it stops the run.
         std::string report;
@@ -387,6 +418,7 @@ void FinishFirstPass(DisassemblyRun& run, std::uint16_t lastLineAddress) {
             throw;
         }
         run.console.Write(report);
+        run.analysisReport = std::move(report);
     }
 }
 
@@ -410,6 +442,7 @@ void RunPasses(DisassemblyRun& run) {
     second.Run();
     if (options.debuggerMode) {
         run.console.WriteLine("Lines: " + std::to_string(second.LineCount()));
+        if (run.views) FinishViews(run);
         return;
     }
     WriteSymbolList(run.symbols, run.image, options.indent.View(), *run.output);
@@ -420,6 +453,7 @@ void RunPasses(DisassemblyRun& run) {
     out.WriteLine(".END");
     out.Write(options.indent.View());
     out.WriteLine("Lines/Symbols: " + Counts(second.LineCount(), run));
+    if (run.views) FinishViews(run);
 }
 
 }  // namespace vexa::disasm

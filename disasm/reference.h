@@ -19,6 +19,18 @@ enum ReferenceKind : std::uint8_t {
     KindPathEnd = 8,
 };
 
+// What a line does with a value it names, as the cross-references tell it.
+enum class UseKind : std::uint8_t {
+    Call,          // calls it (a restart too)
+    Jump,          // jumps to it, absolutely or relatively
+    Read,          // reads the memory or the port there
+    Write,         // writes the memory or the port there
+    AddressTaken,  // takes it as a 16-bit value (loads it into a pair)
+    TableEntry,    // lists it as a word of a table
+    Number,        // uses it as a number: a byte, a displacement, a bit
+    Count
+};
+
 struct Reference {
     // Up to 65536: the end of an image that reaches the top of memory.
     std::uint32_t value = 0;

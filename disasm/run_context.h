@@ -15,6 +15,7 @@
 #include "disasm/code_reader.h"
 #include "disasm/analysis/image_plan.h"
 #include "disasm/run_options.h"
+#include "disasm/run_views.h"
 #include "disasm/symbol_table.h"
 
 namespace vexa::disasm {
@@ -32,6 +33,12 @@ struct DisassemblyRun {
     // First the code file's name, then the output's.
     BoundedText fileName{60};
     std::unique_ptr<TextWriter> output;
+    // The page to browse, when asked for.
+    std::unique_ptr<TextWriter> page;
+    // The output's name as the run was given it.
+    std::string outputName;
+    // Kept when the cross-references or the page are asked for.
+    std::unique_ptr<RunViews> views;
     CodeReader reader;
 
     SymbolTable symbols;
@@ -42,6 +49,8 @@ struct DisassemblyRun {
     // passes read from memory, and its plan.
     LoadedImage loadedImage;
     std::optional<ImagePlan> plan;
+    // What the analysis between the passes reported on the console.
+    std::string analysisReport;
     // Notes on what the run does not use, as the console shows them.
     std::vector<std::string> notes;
 };

@@ -36,6 +36,10 @@ struct RunOptions {
     // 16-bit immediates below this value are written as numbers, not labels
     // (0: none is).
     std::uint32_t numbersBelow = 0;
+    // Every line that defines a label says which lines use it.
+    bool crossReferences = false;
+    // A page to browse (HTML) is written here too; empty: none.
+    std::string pageFile;
 };
 
 // The answers pre-set with "/C:".

@@ -26,7 +26,8 @@ constexpr int kUsageError = kExitFatal;
 
 constexpr std::string_view kHelp =
     "Usage: Z80_VEXADIS [OPTIONS] IMAGE\n"
-    "       Z80_VEXADIS NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/A] [/E] [/H] [/C:a,b,...]\n"
+    "       Z80_VEXADIS NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/A] [/E] [/H] [/R] [/W:PAGE]\n"
+    "                   [/C:a,b,...]\n"
     "Disassembles a raw memory image of 8080/8085, Z80/NSC800 or HD64180 code into\n"
     "VEXA source, or into a listing with address and code-byte columns.\n"
     "\n"
@@ -46,6 +47,10 @@ constexpr std::string_view kHelp =
     "      --why             with --areas, a comment before every program area\n"
     "                        that says how it was found\n"
     "      --hex             the image is Intel HEX records\n"
+    "  -r, --xref            after every label, the addresses of the lines that\n"
+    "                        use it: called from, jumped to from, read at ...\n"
+    "      --html FILE       also write FILE, a page to browse: the listing with\n"
+    "                        its labels linked, a map of the image, the notes\n"
     "      --numbers-below N 16-bit immediates below N are numbers, not labels\n"
     "  -d, --debugger        one pass, plain numbers instead of labels\n"
     "  -l, --listing         write a listing\n"
@@ -124,6 +129,8 @@ std::vector<std::string> Answers(const DisassemblerSettings& settings) {
 void OpenFiles(DisassemblyRun& run, const DisassemblerSettings& settings) {
     RunOptions& options = run.options;
     options.controlFile = settings.controlFile;
+    options.crossReferences = settings.crossReferences;
+    options.pageFile = settings.pageFile;
     OpenRunFiles(run, settings.image, settings.output);
     if (!settings.crlf) run.output->SetLineEnd("\n");
     run.fileName = TitleName(settings);
@@ -171,6 +178,8 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
     parser.Flag("--deep", settings.deep);
     parser.Flag("--why", settings.why);
     parser.Flag("--hex", settings.hex);
+    parser.Flag("-r,--xref", settings.crossReferences);
+    parser.Value("--html", settings.pageFile);
     std::string numbersBelow;
     parser.Value("--numbers-below", numbersBelow);
     parser.Positional("IMAGE", image);
@@ -216,6 +225,10 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
         settings.numbersBelow = *limit;
     }
     if (parser.Given("--control") && settings.controlFile.empty()) return complain("--control: a file name is needed");
+    if (parser.Given("--html") && (settings.pageFile.empty() || settings.pageFile == "-")) {
+        return complain("--html: the name of a file is needed");
+    }
+    if (settings.crossReferences && settings.debugger) return complain("--xref: the debugger mode writes no labels");
     if (settings.deep && !settings.areas && !settings.interactive) {
         streams.err << kProgram << ": --deep works with --areas only: not used\n";
     }
@@ -233,7 +246,7 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
 std::string Shown(const std::string& name) { return std::string(FileSystem::Shown(name)); }
 
 ClassicReading ClassicReadingOf(const std::vector<std::string>& arguments) {
-    ClassicReading classic{{"/C:", "/F:", "/D", "/A", "/H", "/L", "/O"}, {}};
+    ClassicReading classic{{"/C:", "/F:", "/D", "/A", "/H", "/L", "/O", "/R", "/W:"}, {}};
     try {
         classic.firstFile = ParseCommandLine(arguments).codeFile.Str();
     } catch (const FatalStop&) {
@@ -274,13 +287,14 @@ int RunDisassembler(const DisassemblerSettings& settings, StandardStreams& strea
             chatter.Finish();
             return kExitOk;
         } catch (const FatalStop& fatal) {
-            if (run.output) run.output->Discard();
+            DiscardOutputs(run);
             CloseFiles(run);
             std::string message = FatalMessage(fatal, run.fileName.View());
             if (fatal.Code() == FatalCode::CannotOpen) message = "cannot open " + Shown(settings.image) + ": " + fatal.Detail();
             if (fatal.Code() == FatalCode::CannotCreate) {
                 message = "cannot create " + Shown(settings.output) + ": " + fatal.Detail();
             }
+            if (fatal.Code() == FatalCode::CannotCreatePage) message = "cannot create " + fatal.Detail();
             report(message);
             return kExitFatal;
         }

@@ -34,6 +34,8 @@ struct DisassemblerSettings {
     bool why = false;
     bool hex = false;
     std::uint32_t numbersBelow = 0;  // 16-bit immediates below it are numbers
+    bool crossReferences = false;
+    std::string pageFile;            // the page to browse; empty: none
 };
 
 // An address as 0x100, 100h, $100, 16'100 or decimal; nothing when the text

@@ -56,6 +56,44 @@ TEST(InstructionFacts, ThePairsAnInstructionChanges) {
     for (const auto& c : cases) EXPECT_EQ(PairsWritten(DecodeBytes(c.bytes)), c.written) << c.what;
 }
 
+TEST(InstructionFacts, WhatAnInstructionDoesWithTheValuesItNames) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        std::vector<UseKind> uses;  // by reference, in the order the bytes name them
+        const char* what;
+    } cases[] = {
+        {{0xCD, 0x00, 0x40}, {UseKind::Call}, "CALL nn"},
+        {{0xDC, 0x00, 0x40}, {UseKind::Call}, "CALL C,nn"},
+        {{0xC3, 0x00, 0x40}, {UseKind::Jump}, "JP nn"},
+        {{0x18, 0x05}, {UseKind::Jump}, "JR e"},
+        {{0x10, 0xFE}, {UseKind::Jump}, "DJNZ e"},
+        {{0x3A, 0x00, 0x80}, {UseKind::Read}, "LD A,(nn)"},
+        {{0x32, 0x00, 0x80}, {UseKind::Write}, "LD (nn),A"},
+        {{0x2A, 0x00, 0x80}, {UseKind::Read}, "LD HL,(nn)"},
+        {{0xED, 0x73, 0x00, 0x80}, {UseKind::Write}, "LD (nn),SP"},
+        {{0xDD, 0x22, 0x00, 0x80}, {UseKind::Write}, "LD (nn),IX"},
+        {{0x21, 0x00, 0x80}, {UseKind::AddressTaken}, "LD HL,nn"},
+        {{0xDB, 0x20}, {UseKind::Read}, "IN A,(n)"},
+        {{0xD3, 0x20}, {UseKind::Write}, "OUT (n),A"},
+        {{0x3E, 0x41}, {UseKind::Number}, "LD A,n"},
+        {{0xDD, 0x7E, 0x05}, {UseKind::Number}, "LD A,(IX+d)"},
+        {{0xDD, 0x36, 0x05, 0x41}, {UseKind::Number, UseKind::Number}, "LD (IX+d),n"},
+    };
+    for (const auto& c : cases) {
+        const Decoded decoded = DecodeBytes(c.bytes);
+        ASSERT_EQ(decoded.referenceCount, c.uses.size()) << c.what;
+        for (std::size_t i = 0; i < c.uses.size(); ++i) {
+            EXPECT_EQ(UseOfReference(decoded, static_cast<int>(i)), c.uses[i]) << c.what;
+        }
+    }
+    // The 8080's direct loads and stores, and the HD64180's port instructions.
+    EXPECT_EQ(UseOfReference(DecodeBytes({0x22, 0x00, 0x80}, Processor::I8080), 0), UseKind::Write);
+    EXPECT_EQ(UseOfReference(DecodeBytes({0xED, 0x38, 0x20}, Processor::HD64180), 0), UseKind::Read);
+    EXPECT_EQ(UseOfReference(DecodeBytes({0xED, 0x39, 0x20}, Processor::HD64180), 0), UseKind::Write);
+    EXPECT_EQ(UseOfOpcodeNumber(Mnemonic::Rst), UseKind::Call);
+    EXPECT_EQ(UseOfOpcodeNumber(Mnemonic::Test), UseKind::Number);
+}
+
 TEST(InstructionFacts, JumpsPushesLoadsAndTheStack) {
     EXPECT_EQ(PairJumpedThrough(DecodeBytes({0xE9})), kPairHl);
     EXPECT_EQ(PairJumpedThrough(DecodeBytes({0xDD, 0xE9})), kPairIx);

@@ -129,6 +129,15 @@ TEST_F(DisassemblyRoundTrip, RomsWithTheDeeperAnalysisOrAControlFile) {
     ExpectSameBytes(image.str(), {'Z', 8, 0, true}, " /A");
 }
 
+// The cross-references are comments: the output still assembles to the image.
+TEST_F(DisassemblyRoundTrip, WithCrossReferences) {
+    ExpectSameBytes(bench::CodeImage(2), {'Z', 8, 0, true}, " /R");
+    ExpectSameBytes(bench::RandomImage(8192, 5), {'H', 16, 0x100, false}, " /R");
+    const bench::RomImage rom = bench::MakeRomImage(16384, 3);
+    const std::string control = bench::ControlFileFor(rom) + "NAME 0 COLD_START\n";
+    ExpectSameBytes(std::string(rom.bytes.begin(), rom.bytes.end()), {'Z', 8, 0, true}, " /A /R", control);
+}
+
 // More images, each processor with another I/O width, start address and mode.
 TEST_F(DisassemblyRoundTrip, ImagesOfSeveralSeeds) {
     for (std::uint64_t seed = 10; seed < 16; ++seed) {

@@ -91,7 +91,9 @@ public:
         const std::string_view afterName = content.substr(name.size());
         if (!name.empty() && afterName.substr(0, 3) == "\t=\t") {
             Define(name);
-            const std::optional<long> value = NumberValue(afterName.substr(3));
+            // The value, without a comment after it.
+            const std::string_view valueText = afterName.substr(3);
+            const std::optional<long> value = NumberValue(valueText.substr(0, valueText.find('\t')));
             const std::optional<long> named = LabelValue(name);
             if (value && named && !EquatesTo(*value, *named)) {
                 findings_.misplaced.push_back(std::string(name) + " = " + std::string(afterName.substr(3)));
@@ -105,7 +107,7 @@ public:
                 findings_.misplaced.push_back(std::string(name) + " at " + Hex(*location_));
             }
             content = SkipTabs(afterName.substr(1));
-            if (content.empty()) return;
+            if (content.empty() || content.front() == ';') return;
         }
         Statement(content, false);
     }
