@@ -32,6 +32,8 @@ public:
     void Add(std::string_view label, UseKind kind, std::uint16_t from);
     // The uses of the label, or nothing when no line names it.
     const LabelUses* Of(std::string_view label) const;
+    // Every label's uses, by label.
+    const std::unordered_map<std::string, LabelUses>& All() const { return uses_; }
 
 private:
     std::unordered_map<std::string, LabelUses> uses_;

@@ -47,7 +47,7 @@ a{color:#1a4fa0;text-decoration:none}a:hover{text-decoration:underline}
 .bar>.p.n{border-top-color:#222}
 ul.notes{padding-left:1.2em;columns:2 24em}ul.notes li{break-inside:avoid}
 pre{font:13px/1.35 monospace;tab-size:8;-moz-tab-size:8;overflow-x:auto;background:#fafafa;border:1px solid #ddd;padding:.5em}
-pre i{font-style:normal;color:#888}pre b{font-weight:normal;color:#8a5a00}pre .x{color:#777}pre .k{color:#2a7a2a}
+pre .x{color:#777}pre .k{color:#2a7a2a}
 pre :target{background:#ffef9a}
 @media (max-width:40em){body{font-size:14px;padding:0 .4em}pre{font-size:12px}.row>span{flex-basis:3.4em}}
 @media print{body{max-width:none}pre{white-space:pre-wrap;overflow:visible;border:0}.bar *{-webkit-print-color-adjust:exact;print-color-adjust:exact}a{color:inherit}}
@@ -126,6 +126,9 @@ private:
     std::vector<TextLine> lines_;
     std::unordered_set<std::string> labels_;
     std::unordered_set<std::uint32_t> addresses_;
+    // The addresses whose lines a link leads to.
+    std::unordered_set<std::uint32_t> targeted_;
+    std::unordered_set<std::uint32_t> mapTargets_;
     // The instruction and data lines in ascending order of address.
     std::vector<const LoggedLine*> byAddress_;
     std::string page_;
@@ -141,6 +144,19 @@ void PageWriter::CollectTargets() {
         if (!label.empty()) labels_.insert(std::string(label));
     }
     for (const LoggedLine& line : source_.lines) byAddress_.push_back(&line);
+    // Only the lines that a link leads to carry an id: the page of a whole
+    // address space stays small.
+    if (source_.uses != nullptr) {
+        for (const auto& [label, uses] : source_.uses->All()) {
+            for (const auto& addresses : uses.from) targeted_.insert(addresses.begin(), addresses.end());
+        }
+    }
+    for (const auto* marks : {&source_.entries, &source_.names}) {
+        for (const MapMark& mark : *marks) targeted_.insert(mark.address);
+    }
+    for (const auto* notes : {&source_.comments, &source_.reasons}) {
+        for (const PlaceNote& note : *notes) targeted_.insert(note.address);
+    }
     std::stable_sort(byAddress_.begin(), byAddress_.end(),
                      [](const LoggedLine* a, const LoggedLine* b) { return a->address < b->address; });
 }
@@ -211,6 +227,7 @@ void PageWriter::Map() {
             Put("<" + tag + " class=\"m u" + std::to_string(static_cast<int>(piece.use)) + (first ? "" : " c") +
                 "\" data-area=\"" + std::to_string(area) + "\"");
             if (linked) Put(" href=\"#" + AddressId(*target) + "\"");
+            if (linked) mapTargets_.insert(*target);
             const std::uint32_t length = piece.end - piece.start;
             Put(" title=\"" + VexaAddress(piece.start) + "-" + VexaAddress(piece.end - 1) + " " + std::string(Look(piece.use)) +
                 " (" + std::to_string(length) + (length == 1 ? " byte)\"" : " bytes)\""));
@@ -330,7 +347,7 @@ void PageWriter::Line(const TextLine& line, const LoggedLine* logged) {
     std::string id;
     if (!label.empty()) {
         id = std::string(label);
-    } else if (logged != nullptr) {
+    } else if (logged != nullptr && (targeted_.contains(logged->address) || mapTargets_.contains(logged->address))) {
         id = AddressId(logged->address);
     }
     if (!id.empty()) {
@@ -339,9 +356,8 @@ void PageWriter::Line(const TextLine& line, const LoggedLine* logged) {
         Put("\">");
     }
     if (logged != nullptr) {
-        Put("<i>" + HexAddress(logged->address) + "</i>\t<b>");
+        Put(HexAddress(logged->address) + "\t");
         for (int i = 0; i < std::min<int>(logged->length, 16); ++i) Put(Hex(logged->bytes[static_cast<std::size_t>(i)], Digits::Two).View());
-        Put("</b>");
         if (logged->length < kBytesBeforeStop) Put("\t");
         if (logged->length < kBytesInColumn) Put("\t");
     } else if (!statement.empty()) {

@@ -2,7 +2,8 @@
 # Installs what building and testing need, only where it is missing:
 #   scripts/install-deps.sh            cmake, g++, make, CLI11, GoogleTest, a ROM to disassemble,
 #                                      the Z80 assemblers of the round-trip and differential tests,
-#                                      lintian for the package test
+#                                      lintian for the package test,
+#                                      a headless browser for the test of the disassembler's page
 #   scripts/install-deps.sh programs   only what the programs need (no GoogleTest, no test inputs)
 #   scripts/install-deps.sh fuzz   also clang and its fuzzer runtime
 #   scripts/install-deps.sh bench  also the disassemblers the bench compares with
@@ -24,6 +25,10 @@ if [ "${1:-}" != programs ]; then
   command -v z80asm >/dev/null 2>&1 || need+=(z80asm)
   # The package test checks the .deb with lintian.
   command -v lintian >/dev/null 2>&1 || need+=(lintian)
+  # A headless browser, through its WebDriver, for the test of the disassembler's page.
+  command -v chromium >/dev/null 2>&1 || need+=(chromium)
+  command -v chromedriver >/dev/null 2>&1 || need+=(chromium-driver)
+  command -v python3 >/dev/null 2>&1 || need+=(python3)
 fi
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
