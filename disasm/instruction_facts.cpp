@@ -155,6 +155,27 @@ bool MovesStack(const Decoded& decoded) {
     return (PairsWritten(decoded) & kPairSp) != 0;
 }
 
+namespace {
+
+// The pair named by `pairOperand` and the variable that `variableOperand`
+// names, of a 16-bit load between them.
+std::optional<PairVariable> PairAndVariable(const Decoded& decoded, int pairOperand, int variableOperand) {
+    if (decoded.notInstruction || decoded.mnemonic != Mnemonic::Move || OperandCount(decoded) != 2) return std::nullopt;
+    const Operand& variable = decoded.operands[static_cast<std::size_t>(variableOperand)];
+    if (variable.text == "#" || variable.value == kNoReference) return std::nullopt;
+    const Reference& address = decoded.references[static_cast<std::size_t>(variable.value)];
+    if ((address.kind & KindVariable) == 0 || address.value > 0xFFFF) return std::nullopt;
+    const std::uint8_t pair = PairNamed(decoded.operands[static_cast<std::size_t>(pairOperand)].text);
+    if (pair == 0 || pair == kPairSp) return std::nullopt;
+    return PairVariable{pair, static_cast<std::uint16_t>(address.value)};
+}
+
+}  // namespace
+
+std::optional<PairVariable> PairFromVariable(const Decoded& decoded) { return PairAndVariable(decoded, 1, 0); }
+
+std::optional<PairVariable> PairToVariable(const Decoded& decoded) { return PairAndVariable(decoded, 0, 1); }
+
 std::optional<PairLoad> LoadOfPair(const Decoded& decoded) {
     if (decoded.notInstruction || decoded.mnemonic != Mnemonic::Move || OperandCount(decoded) != 2) return std::nullopt;
     const Operand& source = decoded.operands[0];

@@ -65,6 +65,14 @@ UseKind UseOfReference(const Decoded& decoded, int reference);
 // holds (FindFixed): a restart calls it, a bit operation uses it.
 UseKind UseOfOpcodeNumber(Mnemonic mnemonic);
 
+// LD rr,(nn) and LD (nn),rr (not SP): the pair and the address of the word.
+struct PairVariable {
+    std::uint8_t pair = 0;
+    std::uint16_t address = 0;
+};
+std::optional<PairVariable> PairFromVariable(const Decoded& decoded);
+std::optional<PairVariable> PairToVariable(const Decoded& decoded);
+
 // Whether an instruction that starts with `firstByte` may name a 16-bit
 // address (a jump or call target, a variable, a 16-bit immediate), as its
 // opcode row says: an analysis need not decode the others to look for

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "disasm/decoder.h"
 #include "disasm/instruction_facts.h"
@@ -72,7 +74,13 @@ std::string Counted(int count, std::string_view one, std::string_view many) {
 }
 
 // Which kind of candidate an address was.
-enum class Kind : std::uint8_t { Vector, LoadedAddress };
+enum class Kind : std::uint8_t { Vector, LoadedAddress, RelativeCall };
+
+// A routine that takes one inline byte is judged to make relative calls
+// when the known code calls it this often, and the routines at all but one
+// in kRelativeCallShare of the distances hold up.
+constexpr int kLeastRelativeCalls = 4;
+constexpr std::size_t kRelativeCallShare = 10;
 
 // The search over one image: what was tried, so that no round tries it again.
 class Search {
@@ -81,6 +89,7 @@ public:
         : image_(image),
           processor_(processor),
           map_(map),
+          routines_(routines),
           trials_(image, processor, routines),
           tableQueued_(kAddresses),
           targeted_(kAddresses),
@@ -99,9 +108,11 @@ public:
         do {
             do {
                 do {
-                    ScanNewCode();
-                } while (NextPointerTable());
-            } while (GrowTables());
+                    do {
+                        ScanNewCode();
+                    } while (NextPointerTable());
+                } while (GrowTables());
+            } while (JudgeRelativeCalls());
         } while (TryGaps());
         findings_.pointerTables = static_cast<int>(findings_.tables.size());
         for (const PointerTable& table : findings_.tables) findings_.pointerEntries += static_cast<int>(table.end - table.first) / 2;
@@ -133,7 +144,68 @@ private:
             ++findings_.rejected;
             return;
         }
-        ++(kind == Kind::Vector ? findings_.vectors : findings_.loadedAddresses);
+        ++(kind == Kind::Vector ? findings_.vectors
+           : kind == Kind::RelativeCall ? findings_.relativeCalls
+                                        : findings_.loadedAddresses);
+    }
+
+    // Where an unconditional call or restart at `address` would go if its
+    // routine took one inline byte as the distance to a routine of its own,
+    // counted from the byte after it (a restart used as a short call);
+    // nothing for other instructions, and when the routine takes other
+    // inline bytes or the byte is not in the image.
+    std::optional<std::uint32_t> RelativeCallTarget(const Decoded& decoded, std::uint8_t opcode,
+                                                    std::uint32_t address) {
+        if (routines_ == nullptr || !IsCall(decoded.mnemonic) || decoded.condition != 0) return std::nullopt;
+        const std::uint32_t routine = CallTarget(decoded, opcode);
+        if (routine >= kAddresses || routines_->Of(routine) != InlineArguments{InlineKind::Count, 1}) return std::nullopt;
+        const std::uint32_t distanceAt = address + decoded.length;
+        if (!image_.Holds(distanceAt)) return std::nullopt;
+        const auto distance = static_cast<std::int8_t>(image_.At(distanceAt));
+        return (distanceAt + 1 + static_cast<std::uint32_t>(static_cast<std::int32_t>(distance))) & 0xFFFFu;
+    }
+
+    // Routines that take one inline byte, whose calls the known code makes
+    // at least kLeastRelativeCalls times, and that have not been judged: is
+    // the byte the distance to a routine? Taken when the routines at the
+    // distances of nearly all of the calls hold up (see TryCandidate); then
+    // every call to it, also found later, leads to its routine. Otherwise
+    // all that the trial found is taken back. Whether one was taken.
+    bool JudgeRelativeCalls() {
+        std::unordered_map<std::uint32_t, std::vector<std::pair<std::uint32_t, std::uint32_t>>> callsByRoutine;
+        for (const std::uint32_t address : map_.MarkedStarts()) {
+            if (map_.Use(address) != ByteUse::InstructionStart) continue;
+            std::span<const std::uint8_t> code;
+            const Decoded decoded = DecodeAt(address, code);
+            const std::optional<std::uint32_t> target = RelativeCallTarget(decoded, code[0], address);
+            if (!target) continue;
+            const std::uint32_t routine = CallTarget(decoded, code[0]);
+            if (!judged_.contains(routine)) callsByRoutine[routine].emplace_back(address, *target);
+        }
+        bool taken = false;
+        for (auto& [routine, calls] : callsByRoutine) {
+            if (calls.size() < static_cast<std::size_t>(kLeastRelativeCalls)) continue;
+            judged_.insert(routine);
+            const CodeMap before = map_;
+            std::size_t holding = 0;
+            for (const auto& [call, target] : calls) {
+                const std::uint16_t entry = static_cast<std::uint16_t>(target);
+                const Finding why{FoundBy::Transfer, call};
+                const CandidateVerdict verdict =
+                    image_.Holds(target) ? trials_.Try(std::span<const std::uint16_t>(&entry, 1), map_, std::span<const Finding>(&why, 1))
+                                         : CandidateVerdict::NotInImage;
+                if (verdict == CandidateVerdict::Accepted || verdict == CandidateVerdict::Known) ++holding;
+            }
+            if (holding * kRelativeCallShare < calls.size() * (kRelativeCallShare - 1)) {
+                map_ = before;
+                ++findings_.rejected;
+                continue;
+            }
+            relativeRoutines_.insert(routine);
+            findings_.relativeCalls += static_cast<int>(holding);
+            taken = true;
+        }
+        return taken;
     }
 
     // A trial of one entry. A flow weighs more than the words that a table
@@ -169,10 +241,16 @@ private:
     void ScanNewCode() {
         for (; scanned_ < map_.MarkedStarts().size(); ++scanned_) {
             const std::uint32_t address = map_.MarkedStarts()[scanned_];
-            if (map_.Use(address) != ByteUse::InstructionStart || !MayNameAddress(image_.At(address), processor_.processor)) {
-                continue;
-            }
+            if (map_.Use(address) != ByteUse::InstructionStart) continue;
             std::span<const std::uint8_t> code;
+            if (!relativeRoutines_.empty()) {
+                const Decoded call = DecodeAt(address, code);
+                const std::optional<std::uint32_t> target = RelativeCallTarget(call, code[0], address);
+                if (target && relativeRoutines_.contains(CallTarget(call, code[0]))) {
+                    Candidate(static_cast<std::uint16_t>(*target), Kind::RelativeCall, {FoundBy::Transfer, address});
+                }
+            }
+            if (!MayNameAddress(image_.At(address), processor_.processor)) continue;
             const Decoded decoded = DecodeAt(address, code);
             for (int i = 0; i < decoded.referenceCount; ++i) {
                 const Reference& reference = decoded.references[static_cast<std::size_t>(i)];
@@ -181,36 +259,61 @@ private:
                 if ((reference.kind & KindTransfer) != 0) targeted_[reference.value] = true;
                 if ((reference.kind & KindVariable) != 0) variables_[reference.value] = true;
             }
+            if (const std::optional<PairVariable> fetched = PairFromVariable(decoded)) {
+                // An address that code keeps in a variable (the table of a
+                // dispatcher that can be moved) is used as if loaded here.
+                variableLoads_[fetched->address].push_back({address, decoded.length, fetched->pair});
+                for (const std::uint16_t value : storedValues_[fetched->address]) {
+                    UseLoaded(address, address + decoded.length, fetched->pair, value);
+                }
+            }
             const std::optional<PairLoad> load = LoadOfPair(decoded);
             if (!load) continue;
-            const LoadUse use = UseOfLoad(address + decoded.length, load->pair);
-            if (use.throughTable && !tableQueued_[load->value]) {
-                tableQueued_[load->value] = true;
-                tableQueue_.push_back(load->value);
-            }
-            if (use.asCodeAddress || PatchesJump(address + decoded.length, load->pair)) {
+            UseLoaded(address, address + decoded.length, load->pair, load->value);
+            const std::optional<std::uint16_t> variable = StoreOfLoad(address + decoded.length, load->pair);
+            if (!variable) continue;
+            if (*variable > image_.start && IsJumpOperand(*variable)) {
                 Candidate(load->value, Kind::LoadedAddress, {FoundBy::LoadedAddress, address});
+                continue;
+            }
+            std::vector<std::uint16_t>& values = storedValues_[*variable];
+            if (std::find(values.begin(), values.end(), load->value) != values.end()) continue;
+            values.push_back(load->value);
+            // Copied: a candidate found below may add loads of the variable.
+            const std::vector<VariableLoad> loads = variableLoads_[*variable];
+            for (const VariableLoad& fetched : loads) {
+                UseLoaded(fetched.address, fetched.address + fetched.length, fetched.pair, load->value);
             }
         }
     }
 
-    // Whether the straight flow after a load of `pair` stores it, intact,
-    // over the address of a known jump or call: code that sets where a jump
-    // of its own goes (a start-up that patches its entry jump).
-    bool PatchesJump(std::uint32_t address, std::uint8_t pair) const {
+    // What the straight flow from `after` does with `value`, which the
+    // instruction at `address` loaded into `pair`: a table to try, or an
+    // address of code.
+    void UseLoaded(std::uint32_t address, std::uint32_t after, std::uint8_t pair, std::uint16_t value) {
+        const LoadUse use = UseOfLoad(after, pair);
+        if (use.throughTable && !tableQueued_[value]) {
+            tableQueued_[value] = true;
+            tableQueue_.push_back(value);
+        }
+        if (use.asCodeAddress) Candidate(value, Kind::LoadedAddress, {FoundBy::LoadedAddress, address});
+    }
+
+    // The variable that the straight flow after a load of `pair` stores it
+    // into, intact: code that sets where a jump of its own goes (a start-up
+    // that patches its entry jump), or keeps an address for later.
+    std::optional<std::uint16_t> StoreOfLoad(std::uint32_t address, std::uint8_t pair) const {
         for (int step = 0; step < kLongestStraightFlow; ++step) {
-            if (map_.Use(address) != ByteUse::InstructionStart) return false;
+            if (map_.Use(address) != ByteUse::InstructionStart) return std::nullopt;
             std::span<const std::uint8_t> code;
             const Decoded decoded = DecodeAt(address, code);
-            if (decoded.mnemonic == Mnemonic::Move && decoded.operands[1].value != kNoReference &&
-                decoded.operands[0].text == NameOfPair(pair)) {
-                const Reference& stored = decoded.references[static_cast<std::size_t>(decoded.operands[1].value)];
-                if ((stored.kind & KindVariable) != 0 && stored.value > image_.start && IsJumpOperand(stored.value)) return true;
+            if (const std::optional<PairVariable> stored = PairToVariable(decoded); stored && stored->pair == pair) {
+                return stored->address;
             }
-            if (EndsFlow(decoded) || IsTransfer(decoded) || (PairsWritten(decoded) & pair) != 0) return false;
+            if (EndsFlow(decoded) || IsTransfer(decoded) || (PairsWritten(decoded) & pair) != 0) return std::nullopt;
             address += decoded.length;
         }
-        return false;
+        return std::nullopt;
     }
 
     // Whether `operand` is the address of a known JP or CALL instruction:
@@ -530,6 +633,7 @@ private:
     const LoadedImage& image_;
     ProcessorSetting processor_;
     CodeMap& map_;
+    InlineRoutines* routines_;
     CandidateTrials trials_;
     std::size_t scanned_ = 0;               // of the map's marked starts
     std::vector<bool> tableQueued_;         // per address: queued as a table
@@ -544,6 +648,16 @@ private:
     std::size_t nextGrowing_ = 0;
     DeepFindings findings_;
     std::unordered_map<std::uint32_t, std::uint8_t> pairsChanged_;  // by routine: PairsChangedByRoutine
+    // A load of a pair from a variable: where, how long, which pair.
+    struct VariableLoad {
+        std::uint32_t address;
+        int length;
+        std::uint8_t pair;
+    };
+    std::unordered_map<std::uint16_t, std::vector<VariableLoad>> variableLoads_;  // by variable
+    std::unordered_map<std::uint16_t, std::vector<std::uint16_t>> storedValues_;  // by variable: addresses stored
+    std::unordered_set<std::uint32_t> judged_;            // routines judged by JudgeRelativeCalls
+    std::unordered_set<std::uint32_t> relativeRoutines_;  // those taken: their inline byte is a distance
 };
 
 }  // namespace
@@ -560,6 +674,7 @@ std::string FindingsText(const DeepFindings& findings) {
            Counted(findings.jumpTables, "jump table", "jump tables") + " (" +
            Counted(findings.jumpRows, "row", "rows") + "), " +
            Counted(findings.loadedAddresses, "loaded address", "loaded addresses") + ", " +
+           Counted(findings.relativeCalls, "relative call", "relative calls") + ", " +
            Counted(findings.gaps, "gap", "gaps") + "; " +
            Counted(findings.rejected, "candidate", "candidates") + " rejected";
 }

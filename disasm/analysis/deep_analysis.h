@@ -28,6 +28,7 @@ struct DeepFindings {
     int jumpTables = 0;       // runs of JP nn rows
     int jumpRows = 0;         // their rows
     int loadedAddresses = 0;  // addresses loaded into a pair, then jumped through or pushed
+    int relativeCalls = 0;    // calls whose routine takes the inline byte after them as a distance
     int gaps = 0;             // unknown bytes after code taken as code on strong evidence
     int rejected = 0;         // candidates (a table counts once) that did not hold up
     std::vector<PointerTable> tables;  // in address order
@@ -59,8 +60,8 @@ DeepFindings FindMoreCode(const LoadedImage& image, ProcessorSetting processor, 
                           InlineRoutines* routines = nullptr);
 
 // One line for the console, e.g. "Deeper analysis: 8 vectors, 3 tables of
-// code addresses (41 entries), 1 jump table (17 rows), 12 loaded addresses;
-// 57 candidates rejected".
+// code addresses (41 entries), 1 jump table (17 rows), 12 loaded addresses,
+// 0 relative calls, 2 gaps; 57 candidates rejected".
 std::string FindingsText(const DeepFindings& findings);
 
 }  // namespace vexa::disasm

@@ -118,6 +118,36 @@ TEST(InstructionFacts, JumpsPushesLoadsAndTheStack) {
     EXPECT_FALSE(LoadOfPair(DecodeBytes({0x2A, 0x34, 0x12})));        // LD HL,(nn)
     EXPECT_FALSE(LoadOfPair(DecodeBytes({0x3E, 0x12})));              // LD A,n
 
+    // 16-bit loads from and stores to a variable, in both directions and
+    // through both encodings (2A/22 and ED 5B/ED 53).
+    struct VariableCase {
+        std::vector<std::uint8_t> bytes;
+        std::uint8_t from;  // the pair PairFromVariable names, 0 for none
+        std::uint8_t to;    // the pair PairToVariable names, 0 for none
+    };
+    const std::vector<VariableCase> variableCases{
+        {{0x2A, 0x71, 0x0C}, kPairHl, 0},        // LD HL,(0C71h)
+        {{0x22, 0x71, 0x0C}, 0, kPairHl},        // LD (0C71h),HL
+        {{0xED, 0x5B, 0x71, 0x0C}, kPairDe, 0},  // LD DE,(0C71h)
+        {{0xDD, 0x22, 0x71, 0x0C}, 0, kPairIx},  // LD (0C71h),IX
+        {{0xED, 0x73, 0x71, 0x0C}, 0, 0},        // LD (0C71h),SP
+        {{0x21, 0x71, 0x0C}, 0, 0},              // LD HL,0C71h
+        {{0x3A, 0x71, 0x0C}, 0, 0},              // LD A,(0C71h)
+    };
+    for (const VariableCase& c : variableCases) {
+        const Decoded decoded = DecodeBytes(c.bytes);
+        const std::optional<PairVariable> from = PairFromVariable(decoded);
+        const std::optional<PairVariable> to = PairToVariable(decoded);
+        EXPECT_EQ(from ? from->pair : 0, c.from) << int{c.bytes[0]};
+        EXPECT_EQ(to ? to->pair : 0, c.to) << int{c.bytes[0]};
+        if (from) {
+            EXPECT_EQ(from->address, 0x0C71);
+        }
+        if (to) {
+            EXPECT_EQ(to->address, 0x0C71);
+        }
+    }
+
     const std::optional<LoadThrough> through = LoadThroughPair(DecodeBytes({0xDD, 0x5E, 0x02}));  // LD E,(IX+2)
     ASSERT_TRUE(through);
     EXPECT_EQ(through->pointer, kPairIx);

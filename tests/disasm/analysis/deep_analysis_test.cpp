@@ -139,11 +139,20 @@ TEST(DeepAnalysis, TablesOfCodeAddressesAreTakenWhereADispatcherReadsThem) {
         {"holes at the end are not the table's", kDispatcher, {0x40, 0x40, 0x48, 0x40, 0x00, 0xF0}, 0x4011,
          {0x4040, 0x4048}},
         {"three holes in a row are too many", kDispatcher, {0x40, 0x40, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0x48, 0x40}, 0, {}},
+        // LD HL,400Dh; LD (4078h),HL; JP 4020h: the dispatcher at 4020h
+        // reads the table's address from the variable.
+        {"the table's address kept in a variable", {0x21, 0x0D, 0x40, 0x22, 0x78, 0x40, 0xC3, 0x20, 0x40},
+         {0x40, 0x40, 0x48, 0x40}, 0x4011, {0x4040, 0x4048}},
+        {"another variable", {0x21, 0x0D, 0x40, 0x22, 0x7A, 0x40, 0xC3, 0x20, 0x40}, {0x40, 0x40, 0x48, 0x40}, 0, {}},
     };
+    // LD HL,(4078h) and the dispatcher after its first instruction.
+    std::vector<std::uint8_t> variableDispatcher{0x2A, 0x78, 0x40};
+    variableDispatcher.insert(variableDispatcher.end(), kDispatcher.begin() + 3, kDispatcher.end());
     for (const Case& c : cases) {
         const LoadedImage image = Build(0x4000, 0x80, kErased,
                                         {{0x4000, c.code},
                                          {kTable, c.table},
+                                         {0x4020, variableDispatcher},
                                          {0x4040, {0x3E, 0x01, kRet}},
                                          {0x4048, {0x3E, 0x02, kRet}},
                                          {0x4050, {0x3E, 0x03, kRet}},
@@ -259,6 +268,38 @@ TEST(DeepAnalysis, AddressesLoadedIntoAPairAndJumpedThroughOrPushedAreTried) {
     }
 }
 
+TEST(DeepAnalysis, ARestartWhoseInlineByteLeadsToRoutinesMakesRelativeCalls) {
+    // 0: four RST 10h, each followed by one byte; RET. 10h: EX (SP),HL;
+    // INC HL; EX (SP),HL; RET (it passes over the byte). Counted from the
+    // byte after it, each byte leads to 40h, 44h, 48h or 4Ch.
+    const std::vector<std::uint8_t> calls{0xD7, 0x3E, 0xD7, 0x40, 0xD7, 0x42, 0xD7, 0x44, kRet};
+    const std::vector<std::uint8_t> routine{0x3E, 0x01, kRet};
+    const struct {
+        const char* what;
+        std::vector<Placed> routines;
+        bool taken;
+    } cases[] = {
+        {"every byte leads to a routine", {{0x40, routine}, {0x44, routine}, {0x48, routine}, {0x4C, routine}}, true},
+        {"one in four is too many to miss", {{0x40, routine}, {0x44, routine}, {0x48, routine}, {0x4C, kNoInstruction}},
+         false},
+    };
+    for (const auto& c : cases) {
+        std::vector<Placed> placed{{0x00, calls}, {0x10, {0xE3, 0x23, 0xE3, kRet}}};
+        placed.insert(placed.end(), c.routines.begin(), c.routines.end());
+        const LoadedImage image = Build(0, 0x60, kErased, placed);
+        CodeMap map(image);
+        InlineRoutines routines(image, {});
+        const std::uint16_t entries[] = {0};
+        TraceFlows(image, {}, entries, map, &routines);
+        const DeepFindings findings = FindMoreCode(image, {}, map, &routines);
+        EXPECT_EQ(findings.relativeCalls, c.taken ? 4 : 0) << c.what;
+        for (const std::uint32_t start : {0x40u, 0x44u, 0x48u}) {
+            EXPECT_EQ(map.Use(start), c.taken ? ByteUse::InstructionStart : ByteUse::Unknown) << c.what << " at " << start;
+        }
+        EXPECT_EQ(map.Use(0x01), ByteUse::Data) << c.what;
+    }
+}
+
 TEST(DeepAnalysis, AGapAfterCodeIsTakenOnlyWithStrongEvidence) {
     // 4000h: CALL 4020h; CALL 4024h; RET: known. From 4007h: a routine that
     // no flow reaches, which calls known code three times (or twice), or a
@@ -294,14 +335,15 @@ TEST(DeepAnalysis, FindingsReadAsOneLine) {
     findings.jumpTables = 1;
     findings.jumpRows = 17;
     findings.loadedAddresses = 12;
+    findings.relativeCalls = 4;
     findings.gaps = 2;
     findings.rejected = 1;
     EXPECT_EQ(FindingsText(findings),
               "Deeper analysis: 1 vector, 3 tables of code addresses (41 entries), 1 jump table (17 rows), "
-              "12 loaded addresses, 2 gaps; 1 candidate rejected");
+              "12 loaded addresses, 4 relative calls, 2 gaps; 1 candidate rejected");
     EXPECT_EQ(FindingsText({}),
               "Deeper analysis: 0 vectors, 0 tables of code addresses (0 entries), 0 jump tables (0 rows), "
-              "0 loaded addresses, 0 gaps; 0 candidates rejected");
+              "0 loaded addresses, 0 relative calls, 0 gaps; 0 candidates rejected");
 }
 
 TEST(DeepAnalysis, OnAnyBytesItKeepsWhatIsKnownAndMarksOnlyLoadedBytes) {
