@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "disasm/decoder.h"
+#include "disasm/instruction_facts.h"
 #include "disasm/vocabulary.h"
 
 namespace vexa::disasm {
@@ -42,15 +43,16 @@ constexpr std::uint8_t kClearedByte = 0x00;
 constexpr std::uint8_t kErasedByte = 0xFF;
 
 // The addresses the instruction passes control to besides the next one.
+// Each is where its code lies in the image (see CodeMap::Located).
 template <typename Visit>
-void ForEachTarget(const Decoded& decoded, std::uint8_t firstByte, Visit visit) {
+void ForEachTarget(const CodeMap& map, const Decoded& decoded, std::uint8_t firstByte, Visit visit) {
     for (int i = 0; i < decoded.referenceCount; ++i) {
         const Reference& reference = decoded.references[static_cast<std::size_t>(i)];
         if ((reference.kind & KindTransfer) != 0 && reference.symbolClass == SymbolClass::Address) {
-            visit(reference.value);
+            visit(map.Located(reference.value));
         }
     }
-    if (decoded.mnemonic == Mnemonic::Rst) visit(static_cast<std::uint32_t>(firstByte & kRestartBits));
+    if (decoded.mnemonic == Mnemonic::Rst) visit(map.Located(static_cast<std::uint32_t>(firstByte & kRestartBits)));
 }
 
 }  // namespace
@@ -128,8 +130,8 @@ bool IsUndocumented(const Decoded& decoded, std::span<const std::uint8_t> code) 
     return prefixed && decoded.length >= 2 && decoded.length < code.size();
 }
 
-AfterCall FlowAfterCall(const LoadedImage& image, InlineRoutines* routines, const Decoded& decoded,
-                        std::uint8_t opcode, std::uint32_t address) {
+AfterCall FlowAfterCall(const LoadedImage& image, const CodeMap& map, InlineRoutines* routines,
+                        const Decoded& decoded, std::uint8_t opcode, std::uint32_t address) {
     const std::uint32_t next = address + decoded.length;
     if (routines == nullptr || decoded.condition != 0 ||
         (decoded.mnemonic != Mnemonic::Call && decoded.mnemonic != Mnemonic::Rst)) {
@@ -142,6 +144,7 @@ AfterCall FlowAfterCall(const LoadedImage& image, InlineRoutines* routines, cons
             if ((reference.kind & KindTransfer) != 0) routine = reference.value;
         }
     }
+    routine = map.Located(routine);
     // A call or restart to address 0 outside the image is a reset (a CP/M
     // program's warm boot): it does not come back.
     if (routine == 0 && !image.Holds(0)) return {false, next, next};
@@ -180,11 +183,11 @@ int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<c
             map.MarkInstruction(address, decoded.length);
             ++added;
             const std::uint32_t from = address;
-            ForEachTarget(decoded, code[0], [&](std::uint32_t target) {
+            ForEachTarget(map, decoded, code[0], [&](std::uint32_t target) {
                 pending.emplace_back(target, Finding{FoundBy::Transfer, from});
             });
             if (EndsFlow(decoded)) break;
-            const AfterCall after = FlowAfterCall(image, routines, decoded, code[0], address);
+            const AfterCall after = FlowAfterCall(image, map, routines, decoded, code[0], address);
             if (!after.goesOn) break;
             if (after.address != after.inlineFirst) {
                 if (!map.IsFree(after.inlineFirst, static_cast<int>(after.address - after.inlineFirst))) break;
@@ -194,6 +197,99 @@ int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<c
             }
             address = after.address;
         }
+    }
+    return added;
+}
+
+namespace {
+
+// How far back from an LDIR its loads are looked for, and how far on the
+// jump into the copy.
+constexpr int kCopySetUp = 8;
+constexpr int kCopyToJump = 16;
+
+Decoded DecodeKnown(const LoadedImage& image, ProcessorSetting processor, std::uint32_t address) {
+    return Decode(image.From(address, kLongestInstruction), static_cast<std::uint16_t>(address), processor);
+}
+
+// The start of the known instruction that ends right before `address`, when
+// the flow runs from it into `address`.
+std::optional<std::uint32_t> StraightBefore(const LoadedImage& image, ProcessorSetting processor, const CodeMap& map,
+                                            std::uint32_t address) {
+    std::uint32_t before = address;
+    do {
+        if (before <= map.Start()) return std::nullopt;
+        --before;
+    } while (map.Use(before) == ByteUse::InstructionPart);
+    if (map.Use(before) != ByteUse::InstructionStart) return std::nullopt;
+    const Decoded decoded = DecodeKnown(image, processor, before);
+    if (before + decoded.length != address || EndsFlow(decoded) || decoded.mnemonic == Mnemonic::Call ||
+        decoded.mnemonic == Mnemonic::Rst) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < decoded.referenceCount; ++i) {
+        if ((decoded.references[static_cast<std::size_t>(i)].kind & KindTransfer) != 0) return std::nullopt;
+    }
+    return before;
+}
+
+}  // namespace
+
+std::vector<Relocation> FindBlockCopies(const LoadedImage& image, ProcessorSetting processor, CodeMap& map) {
+    std::vector<Relocation> added;
+    const std::size_t marked = map.MarkedStarts().size();
+    for (std::size_t i = 0; i < marked; ++i) {
+        const std::uint32_t copy = map.MarkedStarts()[i];
+        if (map.Use(copy) != ByteUse::InstructionStart) continue;
+        const Decoded ldir = DecodeKnown(image, processor, copy);
+        if (ldir.mnemonic != Mnemonic::Ldir) continue;
+        // The pairs' values, from the loads before it in its straight flow:
+        // a pair set there otherwise than by a load of a constant is not known.
+        constexpr std::uint8_t kCopyPairs[] = {kPairHl, kPairDe, kPairBc};
+        std::optional<std::uint16_t> values[3];
+        bool lost[3] = {false, false, false};
+        std::optional<std::uint32_t> at = copy;
+        for (int step = 0; step < kCopySetUp && (at = StraightBefore(image, processor, map, *at)); ++step) {
+            const Decoded decoded = DecodeKnown(image, processor, *at);
+            const std::optional<PairLoad> load = LoadOfPair(decoded);
+            const std::uint8_t written = PairsWritten(decoded);
+            for (std::size_t k = 0; k < 3; ++k) {
+                if ((written & kCopyPairs[k]) == 0 || values[k] || lost[k]) continue;
+                if (load && load->pair == kCopyPairs[k]) {
+                    values[k] = load->value;
+                } else {
+                    lost[k] = true;
+                }
+            }
+        }
+        const std::optional<std::uint16_t>& from = values[0];
+        const std::optional<std::uint16_t>& to = values[1];
+        const std::optional<std::uint16_t>& count = values[2];
+        if (!from || !to || !count || *count == 0) continue;
+        const Relocation relocation{*to, *to + std::uint32_t{*count}, *from};
+        const bool copiesImage = image.Holds(*from) && image.Holds(*from + *count - 1u) && *from + *count <= image.End();
+        const bool runsOutside = relocation.runEnd <= image.start || relocation.runFirst >= image.End();
+        const bool known = std::any_of(map.Relocations().begin(), map.Relocations().end(), [&](const Relocation& r) {
+            return relocation.runEnd > r.runFirst && relocation.runFirst < r.runEnd;
+        });
+        if (!copiesImage || !runsOutside || known || relocation.runEnd > 0x10000) continue;
+        // A jump or call into the copy soon after.
+        std::uint32_t next = copy + ldir.length;
+        bool entered = false;
+        for (int step = 0; step < kCopyToJump && image.Holds(next) && !entered; ++step) {
+            const Decoded decoded = DecodeKnown(image, processor, next);
+            if (decoded.notInstruction) break;
+            for (int r = 0; r < decoded.referenceCount; ++r) {
+                const Reference& reference = decoded.references[static_cast<std::size_t>(r)];
+                entered = entered || (decoded.condition == 0 && (reference.kind & KindTransfer) != 0 &&
+                                      reference.value >= relocation.runFirst && reference.value < relocation.runEnd);
+            }
+            if (EndsFlow(decoded)) break;
+            next += decoded.length;
+        }
+        if (!entered) continue;
+        map.AddRelocation(relocation);
+        added.push_back(relocation);
     }
     return added;
 }
@@ -327,13 +423,13 @@ CandidateVerdict CandidateTrials::Follow(std::uint32_t address, Finding why, con
         flags_[address - image_.start] |= kTrialStart;
         if (trial_.size() > kLongestCandidateFlow) return CandidateVerdict::TooLong;
         const std::uint32_t from = address;
-        ForEachTarget(decoded, code[0], [&](std::uint32_t target) {
+        ForEachTarget(map, decoded, code[0], [&](std::uint32_t target) {
             if (!image_.Holds(target)) return;
             if (map.Use(target) == ByteUse::InstructionStart && IsEvidence(decoded)) ++knownTargetsMet_;
             pending_.emplace_back(target, Finding{FoundBy::Transfer, from});
         });
         if (EndsFlow(decoded)) return CandidateVerdict::Accepted;
-        const AfterCall after = FlowAfterCall(image_, routines_, decoded, code[0], address);
+        const AfterCall after = FlowAfterCall(image_, map, routines_, decoded, code[0], address);
         if (!after.goesOn) return CandidateVerdict::Accepted;
         if (after.address != after.inlineFirst) {
             // The inline bytes are the trial's, as data: no flow of it may run into them.

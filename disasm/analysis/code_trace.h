@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "disasm/analysis/inline_data.h"
+#include "disasm/analysis/relocation.h"
 #include "disasm/decoder.h"
 #include "disasm/loaded_image.h"
 #include "disasm/processor.h"
@@ -29,6 +30,7 @@ enum class ByteUse : std::uint8_t {
 // loading or jumping instruction; `index` counts rows and entries from 1).
 enum class FoundBy : std::uint8_t {
     Start, Entry, Pointer, Vector, JumpRow, TableEntry, LoadedAddress, Transfer, AfterInline, Gap,
+    Copied,  // a transfer to where code copied elsewhere runs: `index` is that address
 };
 struct Finding {
     FoundBy by = FoundBy::Entry;
@@ -67,6 +69,13 @@ public:
     void NoteFinding(std::uint32_t address, Finding finding);
     std::optional<Finding> FindingAt(std::uint32_t address) const;
     const std::unordered_map<std::uint32_t, Finding>& Findings() const { return findings_; }
+    // Code copied elsewhere to run: a transfer to where it runs goes to its
+    // bytes in the image. Its run addresses lie outside the image.
+    void AddRelocation(Relocation relocation) { relocations_.push_back(relocation); }
+    std::span<const Relocation> Relocations() const { return relocations_; }
+    // The image address of the code that runs at `address`: itself unless
+    // it lies where copied code runs.
+    std::uint32_t Located(std::uint32_t address) const { return vexa::disasm::Located(relocations_, address); }
 
 private:
     struct NotedFinding {
@@ -79,6 +88,7 @@ private:
     std::vector<std::uint32_t> marked_;
     std::unordered_map<std::uint32_t, Finding> findings_;
     std::vector<NotedFinding> notedOrder_;
+    std::vector<Relocation> relocations_;
 };
 
 // Where the flow goes on after an unconditional call or restart to a
@@ -91,8 +101,15 @@ struct AfterCall {
     // The inline bytes: from the call's end up to `address`.
     std::uint32_t inlineFirst = 0;
 };
-AfterCall FlowAfterCall(const LoadedImage& image, InlineRoutines* routines, const Decoded& decoded,
-                        std::uint8_t opcode, std::uint32_t address);
+AfterCall FlowAfterCall(const LoadedImage& image, const CodeMap& map, InlineRoutines* routines,
+                        const Decoded& decoded, std::uint8_t opcode, std::uint32_t address);
+
+// Block copies that the known code makes of its own bytes to addresses
+// outside the image, and then jumps or calls into (a ROM that copies itself
+// to RAM and runs there): LD HL,from; LD DE,to; LD BC,count; LDIR in one
+// straight flow, with an unconditional jump or call into the copy after it.
+// Each is added to the map's relocations once. Returns those added.
+std::vector<Relocation> FindBlockCopies(const LoadedImage& image, ProcessorSetting processor, CodeMap& map);
 
 // Follows the flow from each entry, through jumps, calls, restarts and the
 // instructions that follow, and marks what it decodes. A flow stops where

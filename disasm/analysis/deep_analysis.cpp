@@ -256,7 +256,7 @@ private:
                 const Reference& reference = decoded.references[static_cast<std::size_t>(i)];
                 if (reference.symbolClass != SymbolClass::Address || reference.value >= kAddresses) continue;
                 named_[reference.value] = true;
-                if ((reference.kind & KindTransfer) != 0) targeted_[reference.value] = true;
+                if ((reference.kind & KindTransfer) != 0) targeted_[map_.Located(reference.value)] = true;
                 if ((reference.kind & KindVariable) != 0) variables_[reference.value] = true;
             }
             if (const std::optional<PairVariable> fetched = PairFromVariable(decoded)) {
@@ -273,7 +273,8 @@ private:
             const std::optional<std::uint16_t> variable = StoreOfLoad(address + decoded.length, load->pair);
             if (!variable) continue;
             if (*variable > image_.start && IsJumpOperand(*variable)) {
-                Candidate(load->value, Kind::LoadedAddress, {FoundBy::LoadedAddress, address});
+                Candidate(static_cast<std::uint16_t>(map_.Located(load->value)), Kind::LoadedAddress,
+                          {FoundBy::LoadedAddress, address});
                 continue;
             }
             std::vector<std::uint16_t>& values = storedValues_[*variable];
@@ -290,8 +291,9 @@ private:
     // What the straight flow from `after` does with `value`, which the
     // instruction at `address` loaded into `pair`: a table to try, or an
     // address of code.
-    void UseLoaded(std::uint32_t address, std::uint32_t after, std::uint8_t pair, std::uint16_t value) {
+    void UseLoaded(std::uint32_t address, std::uint32_t after, std::uint8_t pair, std::uint16_t loaded) {
         const LoadUse use = UseOfLoad(after, pair);
+        const auto value = static_cast<std::uint16_t>(map_.Located(loaded));
         if (use.throughTable && !tableQueued_[value]) {
             tableQueued_[value] = true;
             tableQueue_.push_back(value);
@@ -375,11 +377,11 @@ private:
         return {};
     }
 
-    static std::uint32_t CallTarget(const Decoded& decoded, std::uint8_t opcode) {
-        if (decoded.mnemonic == Mnemonic::Rst) return opcode & 0x38u;
+    std::uint32_t CallTarget(const Decoded& decoded, std::uint8_t opcode) const {
+        if (decoded.mnemonic == Mnemonic::Rst) return map_.Located(opcode & 0x38u);
         for (int i = 0; i < decoded.referenceCount; ++i) {
             const Reference& reference = decoded.references[static_cast<std::size_t>(i)];
-            if ((reference.kind & KindTransfer) != 0) return reference.value;
+            if ((reference.kind & KindTransfer) != 0) return map_.Located(reference.value);
         }
         return kAddresses;
     }
@@ -533,7 +535,7 @@ private:
         const std::uint32_t at = table.end;
         if (!IsUnknown(at) || !IsUnknown(at + 1)) return std::nullopt;
         const auto wordAt = [&](std::uint32_t a) { return static_cast<std::uint16_t>(image_.At(a) | (image_.At(a + 1) << 8)); };
-        const std::uint16_t value = wordAt(at);
+        const auto value = static_cast<std::uint16_t>(map_.Located(wordAt(at)));
         const ByteUse use = map_.Use(value);
         if (!image_.Holds(value) || use == ByteUse::InstructionPart || use == ByteUse::Data || variables_[value]) {
             return std::nullopt;
@@ -554,7 +556,7 @@ private:
     // BIOS above a CP/M system), and that no known code names.
     bool IsHole(const PointerTable& table, std::uint32_t at) const {
         if (!IsUnknown(at) || !IsUnknown(at + 1) || (at != table.first && named_[at])) return false;
-        return !image_.Holds(static_cast<std::uint16_t>(image_.At(at) | (image_.At(at + 1) << 8)));
+        return !image_.Holds(map_.Located(static_cast<std::uint16_t>(image_.At(at) | (image_.At(at + 1) << 8))));
     }
 
     // Adds the next entry to `table` when its flow holds up (or is known

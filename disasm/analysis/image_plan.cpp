@@ -8,7 +8,9 @@
 #include "disasm/analysis/code_trace.h"
 #include "disasm/analysis/deep_analysis.h"
 #include "disasm/analysis/inline_data.h"
+#include "disasm/decoder.h"
 #include "disasm/number_text.h"
+#include "disasm/vocabulary.h"
 
 namespace vexa::disasm {
 
@@ -67,6 +69,29 @@ EntryPoints EntryPointsOf(const LoadedImage& image, const PlanRequest& request, 
     return entries;
 }
 
+// Where the known code jumps or calls to where `copies` run: their bytes in
+// the image, each with the transfer that leads there.
+EntryPoints TransfersIntoCopies(const LoadedImage& image, ProcessorSetting processor, const CodeMap& map,
+                                const std::vector<Relocation>& copies) {
+    constexpr std::size_t kLongestInstruction = 4;
+    EntryPoints entries;
+    for (const std::uint32_t address : map.MarkedStarts()) {
+        if (map.Use(address) != ByteUse::InstructionStart) continue;
+        const Decoded decoded =
+            Decode(image.From(address, kLongestInstruction), static_cast<std::uint16_t>(address), processor);
+        for (int i = 0; i < decoded.referenceCount; ++i) {
+            const Reference& reference = decoded.references[static_cast<std::size_t>(i)];
+            if ((reference.kind & KindTransfer) == 0) continue;
+            for (const Relocation& copy : copies) {
+                if (reference.value < copy.runFirst || reference.value >= copy.runEnd) continue;
+                entries.Add(static_cast<std::uint16_t>(map.Located(reference.value)),
+                            {FoundBy::Copied, address, static_cast<std::uint32_t>(reference.value)});
+            }
+        }
+    }
+    return entries;
+}
+
 // The comment that says how the program area at `address` was found.
 std::string WhyText(std::optional<Finding> finding) {
     if (!finding) return "why: the flow runs on here";
@@ -81,6 +106,9 @@ std::string WhyText(std::optional<Finding> finding) {
         case FoundBy::TableEntry: return "why: entry " + index + " of the table of code addresses at " + at;
         case FoundBy::LoadedAddress: return "why: the address loaded at " + at;
         case FoundBy::Transfer: return "why: the jump or call at " + at;
+        case FoundBy::Copied:
+            return "why: the jump or call at " + at + " to " + VexaHex(finding->index) +
+                   ", where the program copies these bytes to run";
         case FoundBy::AfterInline: return "why: after the inline bytes of the call at " + at;
         case FoundBy::Gap: return "why: a gap after code, whose jumps and calls reach known code";
     }
@@ -148,6 +176,15 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
         plan.report += "\nFollow the flow from " + std::to_string(entries.addresses.size()) + " entry point" +
                        (entries.addresses.size() == 1 ? "" : "s") + ": " + std::to_string(instructions) + " instructions\n";
         if (request.deepAnalysis) {
+            // Code that the program copies elsewhere and runs there: the
+            // transfers to where it runs are followed to its bytes.
+            for (std::vector<Relocation> copies; !(copies = FindBlockCopies(image, request.processor, map)).empty();) {
+                if (inlineRoutines != nullptr) {
+                    inlineRoutines->Relocate({map.Relocations().begin(), map.Relocations().end()});
+                }
+                const EntryPoints into = TransfersIntoCopies(image, request.processor, map, copies);
+                TraceFlows(image, request.processor, into.addresses, map, inlineRoutines, into.why);
+            }
             const DeepFindings findings = FindMoreCode(image, request.processor, map, inlineRoutines);
             plan.report += FindingsText(findings) + "\n";
             // The tables it found are written as the user's tables of pointers are.

@@ -165,8 +165,9 @@ struct Findings {
 
 class RoutineReader {
 public:
-    RoutineReader(const LoadedImage& image, ProcessorSetting processor, int nesting)
-        : image_(image), processor_(processor), nesting_(nesting) {}
+    RoutineReader(const LoadedImage& image, ProcessorSetting processor, int nesting,
+                  std::span<const Relocation> relocations)
+        : image_(image), processor_(processor), nesting_(nesting), relocations_(relocations) {}
 
     // The routine entered by a call: the return address is on the stack.
     Findings ReadCalled(std::uint32_t routine) {
@@ -291,7 +292,7 @@ private:
             if (account.pairs[i].Points()) pair = static_cast<int>(i);
         }
         if (pair == kNoPair || nesting_ >= kMostNesting || !image_.Holds(target)) return;
-        RoutineReader inner(image_, processor_, nesting_ + 1);
+        RoutineReader inner(image_, processor_, nesting_ + 1, relocations_);
         const Findings found = inner.ReadGiven(target, pair);
         Value& pointer = account.pairs[static_cast<std::size_t>(pair)];
         const bool allSame = !found.exits.empty() &&
@@ -349,10 +350,12 @@ private:
     }
 
     std::optional<std::uint32_t> TransferTarget(const Decoded& decoded, std::uint8_t opcode) const {
-        if (decoded.mnemonic == Mnemonic::Rst) return opcode & 0x38u;
+        if (decoded.mnemonic == Mnemonic::Rst) return Located(relocations_, opcode & 0x38u);
         for (int i = 0; i < decoded.referenceCount; ++i) {
             const Reference& reference = decoded.references[static_cast<std::size_t>(i)];
-            if ((reference.kind & KindTransfer) != 0 && reference.symbolClass == SymbolClass::Address) return reference.value;
+            if ((reference.kind & KindTransfer) != 0 && reference.symbolClass == SymbolClass::Address) {
+                return Located(relocations_, reference.value);
+            }
         }
         return std::nullopt;
     }
@@ -535,6 +538,7 @@ private:
     const LoadedImage& image_;
     ProcessorSetting processor_;
     int nesting_;
+    std::span<const Relocation> relocations_;
     int pointerPair_ = kNoPair;
     int read_ = 0;
     std::vector<std::pair<std::uint32_t, Account>> pending_;
@@ -566,9 +570,10 @@ std::optional<std::uint32_t> AfterInline(const LoadedImage& image, InlineArgumen
     return std::nullopt;
 }
 
-InlineArguments ReadInlineArguments(const LoadedImage& image, ProcessorSetting processor, std::uint32_t routine) {
+InlineArguments ReadInlineArguments(const LoadedImage& image, ProcessorSetting processor, std::uint32_t routine,
+                                    std::span<const Relocation> relocations) {
     if (!image.Holds(routine)) return {};
-    RoutineReader reader(image, processor, 0);
+    RoutineReader reader(image, processor, 0, relocations);
     const Findings found = reader.ReadCalled(routine);
     // A routine that takes its return address without reading through it,
     // keeping it or advancing it shows no inline bytes (it may return
@@ -593,10 +598,11 @@ InlineArguments ReadInlineArguments(const LoadedImage& image, ProcessorSetting p
 }
 
 InlineArguments InlineRoutines::Of(std::uint32_t routine) {
-    const auto known = known_.find(routine);
-    if (known != known_.end()) return known->second;
-    const InlineArguments arguments = readsCode_ ? ReadInlineArguments(image_, processor_, routine) : InlineArguments{};
-    known_.emplace(routine, arguments);
+    if (const auto told = told_.find(routine); told != told_.end()) return told->second;
+    if (const auto read = read_.find(routine); read != read_.end()) return read->second;
+    const InlineArguments arguments =
+        readsCode_ ? ReadInlineArguments(image_, processor_, routine, relocations_) : InlineArguments{};
+    read_.emplace(routine, arguments);
     return arguments;
 }
 

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
+#include <vector>
 
+#include "disasm/analysis/relocation.h"
 #include "disasm/loaded_image.h"
 #include "disasm/processor.h"
 
@@ -46,17 +49,26 @@ public:
     InlineRoutines(const LoadedImage& image, ProcessorSetting processor, bool readsCode = true)
         : image_(image), processor_(processor), readsCode_(readsCode) {}
 
-    void Tell(std::uint16_t routine, InlineArguments arguments) { known_[routine] = arguments; }
+    void Tell(std::uint16_t routine, InlineArguments arguments) { told_[routine] = arguments; }
     InlineArguments Of(std::uint32_t routine);
+    // Code copied elsewhere to run: the calls that routines make to where
+    // it runs are read at its bytes. What was read before is read again.
+    void Relocate(std::vector<Relocation> relocations) {
+        relocations_ = std::move(relocations);
+        read_.clear();
+    }
 
 private:
     const LoadedImage& image_;
     ProcessorSetting processor_;
     bool readsCode_;
-    std::unordered_map<std::uint32_t, InlineArguments> known_;
+    std::unordered_map<std::uint32_t, InlineArguments> told_;
+    std::unordered_map<std::uint32_t, InlineArguments> read_;
+    std::vector<Relocation> relocations_;
 };
 
 // The code's own account of one routine, without what was told or kept.
-InlineArguments ReadInlineArguments(const LoadedImage& image, ProcessorSetting processor, std::uint32_t routine);
+InlineArguments ReadInlineArguments(const LoadedImage& image, ProcessorSetting processor, std::uint32_t routine,
+                                    std::span<const Relocation> relocations = {});
 
 }  // namespace vexa::disasm

@@ -110,6 +110,43 @@ TEST(PlannedRun, WhySaysHowEveryProgramAreaWasFound) {
     EXPECT_EQ(plain.output.find("; why:"), std::string::npos);
 }
 
+TEST(PlannedRun, CodeThatTheProgramCopiesElsewhereIsFollowedWhereItRuns) {
+    // 0: LD HL,41h; LD DE,to; LD BC,10h; LDIR; then JP to (or RET). At 41h
+    // (no vector), the copy: LD A,1; CALL to+8; JP to; ... to+8 (49h): INC A; RET.
+    const struct {
+        const char* what;
+        std::uint16_t to;
+        bool jumpsThere;
+        bool followed;
+    } cases[] = {
+        {"copied to 8000h and run there", 0x8000, true, true},
+        {"copied but not jumped to", 0x8000, false, false},
+        {"copied onto the image itself", 0x0010, true, false},
+    };
+    for (const auto& c : cases) {
+        const auto low = static_cast<std::uint8_t>(c.to & 0xFF);
+        const auto high = static_cast<std::uint8_t>(c.to >> 8);
+        std::vector<std::uint8_t> image(0x60, 0xFF);
+        const std::vector<Placed> placed = {
+            {0x00, {0x21, 0x41, 0x00, 0x11, low, high, 0x01, 0x10, 0x00, 0xED, 0xB0}},
+            {0x0B, c.jumpsThere ? std::vector<std::uint8_t>{0xC3, low, high} : std::vector<std::uint8_t>{0xC9}},
+            {0x41, {0x3E, 0x01, 0xCD, static_cast<std::uint8_t>(low + 8), high, 0xC3, low, high}},
+            {0x49, {0x3C, 0xC9}},
+        };
+        for (const Placed& p : placed) std::copy(p.bytes.begin(), p.bytes.end(), image.begin() + p.address);
+        MemoryFileSystem files;
+        files.AddFile("PROG.BIN", TextOf(image));
+        files.AddFile("PROG.CTL", "; nothing to say\n");
+        const RunResult result = RunImage("PROG /F:PROG /A /E /C:Z,8,0,N,Y", files);
+        ASSERT_EQ(result.status, 0) << c.what << "\n" << result.console;
+        const std::string why = "; why: the jump or call at 16'B to 16'8000, where the program copies these bytes to run\r\n";
+        EXPECT_EQ(result.output.find(why) != std::string::npos, c.followed) << c.what << "\n" << result.output;
+        // The called routine, where the copy's call goes.
+        EXPECT_EQ(result.output.find("\tINC\tA\r\n") != std::string::npos, c.followed) << c.what << "\n" << result.output;
+        EXPECT_TRUE(CheckLabels(result.output).Empty()) << c.what << CheckLabels(result.output).Describe();
+    }
+}
+
 TEST(PlannedRun, InlineLinesSayWhatFollowsTheCallsOfARoutineOutsideTheImage) {
     // At 100h: RST 8 with a character and an offset after it (the routine
     // is copied to 8 at run time); CALL 9000h with a text up to "$"; RET.
