@@ -418,6 +418,7 @@ std::string Escaped(std::string_view text) {
 
 MapLayout LayOutMap(const PageSource& source) {
     MapLayout layout;
+    layout.rowBytes = kLeastRowBytes;
     const std::uint32_t start = source.image.start;
     const std::uint32_t end = std::max<std::uint32_t>(source.image.end, start + 1);
     while ((RoundUp(end, layout.rowBytes) - RoundDown(start, layout.rowBytes)) / layout.rowBytes > kMostRows) {

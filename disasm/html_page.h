@@ -60,7 +60,7 @@ struct MapArea {
 struct MapLayout {
     std::uint32_t first = 0;
     std::uint32_t end = 0;
-    std::uint32_t rowBytes = 16;
+    std::uint32_t rowBytes = 0;
     std::vector<MapArea> areas;
 };
 
