@@ -99,7 +99,6 @@ void OpenPage(DisassemblyRun& run, std::string_view input) {
     auto file = run.files.Create(page, &failure);
     if (!file) refuse(FileFailureText(failure, FileAccess::Create));
     run.page = std::make_unique<TextWriter>(std::move(file));
-    run.page->SetLineEnd("\n");
 }
 
 }  // namespace

@@ -178,6 +178,8 @@ TEST(Page, EveryModeOfBothCommandLinesWritesAPageWhoseLinksHold) {
     ASSERT_EQ(classic.status, 0) << classic.console;
     ASSERT_TRUE(files.HasFile("PAGE.HTM"));
     ExpectLinksLeadToLines(files.Contents("PAGE.HTM"));
+    // Its lines end as every output of the classic command line does.
+    EXPECT_TRUE(vexa::testing::EveryLineEndsWithCrLf(files.Contents("PAGE.HTM")));
     EXPECT_NE(files.Contents("OUT.LST").find("\t; called from 16'"), std::string::npos);
 }
 
