@@ -23,20 +23,6 @@ constexpr std::array<NamedPair, 6> kHalves = {{
     {"B", kPairBc}, {"C", kPairBc}, {"D", kPairDe}, {"E", kPairDe}, {"H", kPairHl}, {"L", kPairHl},
 }};
 
-// What a memory operand points through: {HL}, {IX}+d, {IY}+d.
-std::uint8_t PointerOf(std::string_view text) {
-    if (text == "{HL}") return kPairHl;
-    if (text.starts_with("{IX}")) return kPairIx;
-    if (text.starts_with("{IY}")) return kPairIy;
-    return 0;
-}
-
-std::uint8_t HalfNamed(std::string_view name) {
-    for (const NamedPair& half : kHalves) {
-        if (half.name == name) return half.pair;
-    }
-    return 0;
-}
 
 int OperandCount(const Decoded& decoded) {
     const auto present = [](const Operand& operand) { return !operand.text.empty() || operand.value != kNoReference; };
@@ -72,6 +58,22 @@ bool WritesNoOperand(Mnemonic mnemonic) {
 }
 
 }  // namespace
+
+std::uint8_t PointerOf(std::string_view text) {
+    if (text == "{HL}") return kPairHl;
+    if (text == "{DE}") return kPairDe;
+    if (text == "{BC}") return kPairBc;
+    if (text.starts_with("{IX}")) return kPairIx;
+    if (text.starts_with("{IY}")) return kPairIy;
+    return 0;
+}
+
+std::uint8_t HalfNamed(std::string_view name) {
+    for (const NamedPair& half : kHalves) {
+        if (half.name == name) return half.pair;
+    }
+    return 0;
+}
 
 std::uint8_t PairNamed(std::string_view name) {
     for (const NamedPair& pair : kPairNames) {

@@ -25,6 +25,11 @@ constexpr std::uint8_t kPairSp = 32;
 std::uint8_t PairNamed(std::string_view name);
 // The name of one pair bit; empty for none.
 std::string_view NameOfPair(std::uint8_t pair);
+// The pair that a single register is half of ("H", "C"...); 0 for none.
+std::uint8_t HalfNamed(std::string_view name);
+// The pair that a memory operand points through ({HL}, {DE}, {BC}, {IX}+d,
+// {IY}+d); 0 for none.
+std::uint8_t PointerOf(std::string_view text);
 
 // The pairs the instruction changes: those its destination names, and those
 // the mnemonic changes besides (DJNZ, EXX, the block operations). An

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "disasm/decoder.h"
+#include "disasm/instruction_facts.h"
 #include "disasm/vocabulary.h"
 
 namespace vexa::disasm {
@@ -31,32 +33,31 @@ constexpr std::size_t kStackSlots = 8;
 // looks like a routine) is read as returning to the byte after the call.
 constexpr int kTakenWithin = 6;
 
-// The pairs an account keeps, by their names in the notation.
-constexpr std::array<std::string_view, 5> kPairNames = {"HL", "DE", "BC", "IX", "IY"};
-constexpr std::array<std::string_view, 5> kIndirectNames = {"{HL}", "{DE}", "{BC}", "", ""};
-// The single registers that make up the first three pairs.
-constexpr std::array<std::string_view, 6> kHalves = {"H", "L", "D", "E", "B", "C"};
+// The pairs an account keeps, each in the slot of its bit among the
+// instruction facts' pairs (BC, DE, HL, IX, IY); the stack pointer is none.
+constexpr std::size_t kPairSlots = 5;
 constexpr int kNoPair = -1;
 
-int PairNamed(std::string_view text) {
-    for (std::size_t i = 0; i < kPairNames.size(); ++i) {
-        if (text == kPairNames[i]) return static_cast<int>(i);
-    }
-    return kNoPair;
+int SlotOf(std::uint8_t pair) {
+    return pair == 0 || pair >= (1u << kPairSlots) || !std::has_single_bit(pair) ? kNoPair : std::countr_zero(pair);
 }
 
+int PairNamed(std::string_view text) { return SlotOf(vexa::disasm::PairNamed(text)); }
+
+// The pair that {HL}, {DE} or {BC} names (the pointers an inline byte is read through).
 int PairPointedAt(std::string_view text) {
-    for (std::size_t i = 0; i < kIndirectNames.size(); ++i) {
-        if (!kIndirectNames[i].empty() && text == kIndirectNames[i]) return static_cast<int>(i);
-    }
-    return kNoPair;
+    const std::uint8_t pair = PointerOf(text);
+    return pair == kPairHl || pair == kPairDe || pair == kPairBc ? SlotOf(pair) : kNoPair;
 }
 
-int PairOfHalf(std::string_view text) {
-    for (std::size_t i = 0; i < kHalves.size(); ++i) {
-        if (text == kHalves[i]) return static_cast<int>(i / 2);
+int PairOfHalf(std::string_view text) { return SlotOf(HalfNamed(text)); }
+
+// Forgets what the pairs that the instruction writes held.
+template <typename Pairs>
+void ForgetWritten(Pairs& pairs, std::uint8_t written) {
+    for (std::size_t slot = 0; slot < kPairSlots; ++slot) {
+        if ((written & (1u << slot)) != 0) pairs[slot] = {};
     }
-    return kNoPair;
 }
 
 // What a pair or a stack slot holds, as far as the inline bytes go.
@@ -84,7 +85,7 @@ struct Terminator {
 };
 
 struct Account {
-    std::array<Value, kPairNames.size()> pairs{};
+    std::array<Value, kPairSlots> pairs{};
     std::array<Value, kStackSlots> stack{};
     std::uint8_t depth = 0;
     // Something was taken off the stack that the routine did not put there.
@@ -379,9 +380,7 @@ private:
                 Return(account);
                 return conditional;
             case Mnemonic::Jump: {
-                const int through = PairPointedAt(OperandText(decoded, 0)) != kNoPair
-                                        ? PairPointedAt(OperandText(decoded, 0))
-                                        : (OperandText(decoded, 0) == "{IX}" ? 3 : OperandText(decoded, 0) == "{IY}" ? 4 : kNoPair);
+                const int through = SlotOf(PairJumpedThrough(decoded));
                 if (through != kNoPair) {
                     const Value& target = account.pairs[static_cast<std::size_t>(through)];
                     if (pointerPair_ == kNoPair && target.Points()) {
@@ -403,7 +402,7 @@ private:
             }
             case Mnemonic::DjNe: {
                 if (const std::optional<std::uint32_t> target = TransferTarget(decoded, opcode)) Branch(*target, account);
-                account.pairs[2] = {};
+                ForgetWritten(account.pairs, PairsWritten(decoded));
                 return true;
             }
             case Mnemonic::Call:
@@ -433,11 +432,12 @@ private:
                     }
                     std::swap(account.stack[account.depth - 1u], account.pairs[static_cast<std::size_t>(pair)]);
                     if (account.pairs[static_cast<std::size_t>(pair)].Points()) Taken(account);
-                } else if (first == "DE") {
-                    std::swap(account.pairs[0], account.pairs[1]);
-                } else if (first == "BL") {
+                } else if (ExchangesDeHl(decoded)) {
+                    std::swap(account.pairs[static_cast<std::size_t>(SlotOf(kPairDe))],
+                              account.pairs[static_cast<std::size_t>(SlotOf(kPairHl))]);
+                } else if (PairsWritten(decoded) != 0) {
                     // EXX: the other set's pairs are not followed.
-                    account.pairs[0] = account.pairs[1] = account.pairs[2] = {};
+                    ForgetWritten(account.pairs, PairsWritten(decoded));
                 } else {
                     // EX AF,AF' keeps the pairs.
                     account.accumulatorInline = false;

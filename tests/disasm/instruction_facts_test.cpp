@@ -148,6 +148,11 @@ TEST(InstructionFacts, JumpsPushesLoadsAndTheStack) {
         }
     }
 
+    EXPECT_EQ(HalfNamed("C"), kPairBc);
+    EXPECT_EQ(HalfNamed("A"), 0);
+    EXPECT_EQ(PointerOf("{DE}"), kPairDe);
+    EXPECT_EQ(PointerOf("DE"), 0);
+
     const std::optional<LoadThrough> through = LoadThroughPair(DecodeBytes({0xDD, 0x5E, 0x02}));  // LD E,(IX+2)
     ASSERT_TRUE(through);
     EXPECT_EQ(through->pointer, kPairIx);
