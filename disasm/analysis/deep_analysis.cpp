@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -171,19 +172,28 @@ private:
     // distances of nearly all of the calls hold up (see TryCandidate); then
     // every call to it, also found later, leads to its routine. Otherwise
     // all that the trial found is taken back. Whether one was taken.
+    // The calls are gathered from the instructions marked since the last
+    // look (as ScanNewCode does), and kept while their routine is not judged.
     bool JudgeRelativeCalls() {
-        std::unordered_map<std::uint32_t, std::vector<std::pair<std::uint32_t, std::uint32_t>>> callsByRoutine;
-        for (const std::uint32_t address : map_.MarkedStarts()) {
+        relativeScanned_ = std::min(relativeScanned_, map_.MarkedStarts().size());
+        for (; relativeScanned_ < map_.MarkedStarts().size(); ++relativeScanned_) {
+            const std::uint32_t address = map_.MarkedStarts()[relativeScanned_];
             if (map_.Use(address) != ByteUse::InstructionStart) continue;
             std::span<const std::uint8_t> code;
             const Decoded decoded = DecodeAt(address, code);
             const std::optional<std::uint32_t> target = RelativeCallTarget(decoded, code[0], address);
             if (!target) continue;
             const std::uint32_t routine = CallTarget(decoded, code[0]);
-            if (!judged_.contains(routine)) callsByRoutine[routine].emplace_back(address, *target);
+            if (!judged_.contains(routine)) callsByRoutine_[routine].emplace(address, *target);
         }
         bool taken = false;
-        for (auto& [routine, calls] : callsByRoutine) {
+        for (auto& [routine, sites] : callsByRoutine_) {
+            if (judged_.contains(routine)) continue;
+            // Calls whose instruction a trial since took back are no longer known.
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;
+            for (const auto& site : sites) {
+                if (map_.Use(site.first) == ByteUse::InstructionStart) calls.push_back(site);
+            }
             if (calls.size() < static_cast<std::size_t>(kLeastRelativeCalls)) continue;
             judged_.insert(routine);
             const CodeMap before = map_;
@@ -659,6 +669,9 @@ private:
     std::unordered_map<std::uint16_t, std::vector<VariableLoad>> variableLoads_;  // by variable
     std::unordered_map<std::uint16_t, std::vector<std::uint16_t>> storedValues_;  // by variable: addresses stored
     std::unordered_set<std::uint32_t> judged_;            // routines judged by JudgeRelativeCalls
+    std::size_t relativeScanned_ = 0;                     // of the map's marked starts, by JudgeRelativeCalls
+    // By routine not yet judged: its calls (address, where the distance leads), in address order.
+    std::unordered_map<std::uint32_t, std::map<std::uint32_t, std::uint32_t>> callsByRoutine_;
     std::unordered_set<std::uint32_t> relativeRoutines_;  // those taken: their inline byte is a distance
 };
 
