@@ -193,6 +193,7 @@ TEST(Page, ThePageOfA64KiBImageStaysSmall) {
 }
 
 TEST(Page, NeverReplacesAFileTheRunReads) {
+    const std::string image = bench::CodeImage(2);
     const struct {
         std::string arguments;
         std::string message;
@@ -205,20 +206,20 @@ TEST(Page, NeverReplacesAFileTheRunReads) {
     };
     for (const auto& c : cases) {
         MemoryFileSystem files;
-        files.AddFile("prog.bin", bench::CodeImage(2));
+        files.AddFile("prog.bin", image);
         files.AddFile("prog.ctl", "CODE 0\n");
         const ProgramResult run = RunOptions(files, c.arguments);
         EXPECT_EQ(run.status, 1) << c.arguments;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
-        EXPECT_EQ(files.Contents("prog.bin"), bench::CodeImage(2));
+        EXPECT_EQ(files.Contents("prog.bin"), image);
         EXPECT_EQ(files.Contents("prog.ctl"), "CODE 0\n");
         EXPECT_FALSE(files.HasFile("out.asm")) << c.arguments;
     }
     MemoryFileSystem files;
-    files.AddFile("PROG.BIN", bench::CodeImage(2));
+    files.AddFile("PROG.BIN", image);
     const RunResult classic = RunImage("PROG /W:PROG.BIN /C:Z,8,0,N,Y", files);
     EXPECT_NE(classic.console.find("FATAL: Error to create PROG.BIN: it is the input"), std::string::npos) << classic.console;
-    EXPECT_EQ(files.Contents("PROG.BIN"), bench::CodeImage(2));
+    EXPECT_EQ(files.Contents("PROG.BIN"), image);
 }
 
 TEST(Page, EscapesWhatGoesIntoHtml) {
