@@ -82,6 +82,7 @@ enum class Test : std::uint8_t { None, Zero /* OR A, AND A */, Equal /* CP n */,
 struct Terminator {
     InlineKind kind = InlineKind::Unknown;  // UntilByte, UntilBit7, or Unknown for none
     std::uint8_t value = 0;
+    std::int16_t orByte = -1;  // UntilByte: a second byte that ends the text, or -1
 };
 
 struct Account {
@@ -94,6 +95,8 @@ struct Account {
     Test test = Test::None;
     std::uint8_t testValue = 0;
     Terminator terminator;
+    // The terminator was taken from a conditional return.
+    bool terminatorReturns = false;
     // Instructions on the path so far.
     int steps = 0;
 };
@@ -370,8 +373,17 @@ private:
         const bool returns = mnemonic == Mnemonic::Ret;
         if (conditional && account.test != Test::None &&
             (account.terminator.kind == InlineKind::Unknown || returns)) {
-            const Terminator terminator = TerminatorOf(account.test, account.testValue, decoded.condition);
-            if (terminator.kind != InlineKind::Unknown) account.terminator = terminator;
+            Terminator terminator = TerminatorOf(account.test, account.testValue, decoded.condition);
+            if (terminator.kind != InlineKind::Unknown) {
+                // Returns on two bytes one after the other: either ends the text.
+                const Terminator& before = account.terminator;
+                if (returns && account.terminatorReturns && before.kind == InlineKind::UntilByte &&
+                    terminator.kind == InlineKind::UntilByte && before.value != terminator.value && before.orByte < 0) {
+                    terminator.orByte = before.value;
+                }
+                account.terminator = terminator;
+                account.terminatorReturns = returns;
+            }
         }
         switch (mnemonic) {
             case Mnemonic::Ret:
@@ -561,7 +573,10 @@ std::optional<std::uint32_t> AfterInline(const LoadedImage& image, InlineArgumen
         case InlineKind::UntilBit7:
             for (std::uint32_t a = after; a < after + kLongestInlineText && image.Holds(a); ++a) {
                 const std::uint8_t byte = image.At(a);
-                if (arguments.kind == InlineKind::UntilByte ? byte == arguments.value : (byte & 0x80) != 0) return a + 1;
+                const bool ends = arguments.kind == InlineKind::UntilByte
+                                      ? byte == arguments.value || byte == arguments.orByte
+                                      : (byte & 0x80) != 0;
+                if (ends) return a + 1;
             }
             return std::nullopt;
         case InlineKind::Unknown:
@@ -581,7 +596,7 @@ InlineArguments ReadInlineArguments(const LoadedImage& image, ProcessorSetting p
     if (!found.touched || found.takenLate || (!found.used && !found.advanced)) return {};
     if (found.scanned) {
         if (found.terminatorUnknown || found.terminator.kind == InlineKind::Unknown) return {InlineKind::Unknown};
-        return {found.terminator.kind, found.terminator.value};
+        return {found.terminator.kind, found.terminator.value, found.terminator.orByte};
     }
     // Lost on the way: only a routine that kept where the bytes are (an
     // error routine that reads its message later) is taken to use them; one

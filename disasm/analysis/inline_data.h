@@ -28,6 +28,8 @@ enum class InlineKind : std::uint8_t {
 struct InlineArguments {
     InlineKind kind = InlineKind::None;
     std::uint8_t value = 0;
+    // UntilByte: a second byte that ends the bytes too ('$' or zero), or -1.
+    std::int16_t orByte = -1;
     bool operator==(const InlineArguments&) const = default;
 };
 

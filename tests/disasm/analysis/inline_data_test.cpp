@@ -43,6 +43,11 @@ TEST(InlineData, TheRoutinesCodeShowsHowManyBytesFollowItsCalls) {
         {"a text printed by a routine it calls with the pointer",
          {0xE3, 0xCD, 0x06, 0x00, 0xE3, 0xC9, 0x7E, 0x23, 0xB7, 0xC8, 0xFE, 0x0A, 0x28, 0xF8, 0x18, 0xF6},
          {InlineKind::UntilByte, 0}},
+        // The same, the routine returning on '$' and on zero:
+        // print: LD A,(HL); INC HL; CP '$'; RET Z; CP 0; RET Z; JR print
+        {"a text printed up to $ or zero",
+         {0xE3, 0xCD, 0x06, 0x00, 0xE3, 0xC9, 0x7E, 0x23, 0xFE, 0x24, 0xC8, 0xFE, 0x00, 0xC8, 0x18, 0xF6},
+         {InlineKind::UntilByte, 0, '$'}},
         // POP HL; LD (4000h),HL; LD SP,8000h; JP 0: keeps where the bytes are
         {"an error routine that keeps the address of its message",
          {0xE1, 0x22, 0x00, 0x40, 0x31, 0x00, 0x80, 0xC3, 0x00, 0x00}, {InlineKind::Unknown}},
@@ -56,6 +61,7 @@ TEST(InlineData, TheRoutinesCodeShowsHowManyBytesFollowItsCalls) {
         const InlineArguments found = ReadInlineArguments(image, {}, 0);
         EXPECT_EQ(static_cast<int>(found.kind), static_cast<int>(c.expected.kind)) << c.what;
         EXPECT_EQ(found.value, c.expected.value) << c.what;
+        EXPECT_EQ(found.orByte, c.expected.orByte) << c.what;
     }
 }
 
@@ -68,6 +74,7 @@ TEST(InlineData, TheBytesAfterACallAreCountedOrScannedUpToTheirTerminator) {
     // A count or a terminator beyond the image, and an unknown count: the flow stops.
     EXPECT_EQ(AfterInline(image, {InlineKind::Count, 9}, 0), std::nullopt);
     EXPECT_EQ(AfterInline(image, {InlineKind::UntilByte, '$'}, 0), std::nullopt);
+    EXPECT_EQ(AfterInline(image, {InlineKind::UntilByte, '$', 0}, 0), 3u);
     EXPECT_EQ(AfterInline(image, {InlineKind::Unknown}, 0), std::nullopt);
 }
 
