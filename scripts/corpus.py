@@ -96,6 +96,8 @@ def why_counts(listing):
         kind = next(k for k, start in WHY_KINDS if text.startswith(start))
         if kind == "pointer" and "table of code addresses" in text:
             kind = "table"
+        if kind == "call" and "where the program copies" in text:
+            kind = "copied"
         counts[kind] = counts.get(kind, 0) + 1
     return counts
 
@@ -179,7 +181,7 @@ def main():
         if counts is None:
             print("%-10s failed" % name)
             continue
-        print("%-10s %s" % (name, ", ".join("%s %d" % (k, counts[k]) for k, _ in WHY_KINDS + [("table", "")]
+        print("%-10s %s" % (name, ", ".join("%s %d" % (k, counts[k]) for k, _ in WHY_KINDS + [("table", ""), ("copied", "")]
                                               if k in counts) or "none"))
     return 1 if failures else 0
 
