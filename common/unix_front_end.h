@@ -69,6 +69,9 @@ public:
     ~ProgressStream() override;
     // Removes the counter line, if one is shown.
     void Finish();
+    // From now on other text is passed on (or dropped): a run that asks no
+    // questions shows what follows its set-up when asked to.
+    void PassText(bool passText) { passText_ = passText; }
 
 private:
     int overflow(int ch) override;

@@ -114,6 +114,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     parsed.controlFile = NameAfterOption(line, "/F:", ".CTL");
     parsed.pageFile = NameAfterOption(line, "/W:", ".HTM");
     parsed.crossReferences = line.Find("/R") != 0;
+    parsed.writeControl = NameAfterOption(line, "/S:", ".CTL");
+    parsed.undocumented = line.Find("/U") != 0;
 
     const int listingOption = line.Find("/L");
     const int otherOption = line.Find("/O");

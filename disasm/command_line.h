@@ -1,5 +1,5 @@
-// The classic command line, NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/A] [/E]
-// [/H] [/R] [/W:PAGE] [/C:a,b,...]: the code
+// The classic command line, NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/S:CTL] [/A]
+// [/E] [/H] [/R] [/U] [/W:PAGE] [/C:a,b,...]: the code
 // file, the output, and the answers pre-set for the dialogue.
 #pragma once
 
@@ -28,6 +28,10 @@ struct CommandLine {
     // "/R": the cross-references; "/W:NAME": the page to browse, NAME.HTM.
     bool crossReferences = false;
     std::string pageFile;
+    // "/U": undocumented instructions are named in a comment.
+    bool undocumented = false;
+    // "/S:NAME": the control file NAME.CTL of what the analysis decided.
+    std::string writeControl;
     CommandEntries entries;
 };
 

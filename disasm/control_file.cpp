@@ -38,9 +38,11 @@ constexpr DirectiveRow kDirectiveTable[] = {
     {"COMMENT", DirectiveKind::Comment, Operands::AddressAndText},
     {"INLINE", DirectiveKind::Inline, Operands::AddressAndInline},
     {"NUMBER", DirectiveKind::Number, Operands::AddressOnly},
+    {"PORT", DirectiveKind::Port, Operands::AddressAndName},
+    {"PROGRAM", DirectiveKind::Program, Operands::Range},
 };
 // One row per kind, in the order of the enumeration.
-static_assert(std::size(kDirectiveTable) == static_cast<std::size_t>(DirectiveKind::Number) + 1);
+static_assert(std::size(kDirectiveTable) == static_cast<std::size_t>(DirectiveKind::Program) + 1);
 
 std::string_view WordOf(DirectiveKind kind) { return kDirectiveTable[static_cast<std::size_t>(kind)].word; }
 
@@ -125,8 +127,38 @@ private:
         return {};
     }
 
-    // addr or addr-last, blanks allowed around the "-".
+    // UNTIL byte or UNTIL BIT7 after the range of TEXT.
+    static std::string ReadTextEnd(std::string_view operand, TextEnd& textEnd) {
+        const auto [word, rest] = SplitWord(operand);
+        if (word.empty()) return "UNTIL needs a byte, or BIT7";
+        if (!rest.empty()) return "unexpected " + Quoted(rest);
+        if (Uppercase(word) == "BIT7") {
+            textEnd = {TextEnd::Kind::Bit7, 0};
+            return {};
+        }
+        const std::optional<std::uint32_t> value = NumberFromText(word);
+        if (!value) return Quoted(word) + " is not a number";
+        if (*value > UINT8_MAX) return std::string(word) + " does not fit in a byte";
+        textEnd = {TextEnd::Kind::Byte, static_cast<std::uint8_t>(*value)};
+        return {};
+    }
+
+    // addr or addr-last, blanks allowed around the "-"; for TEXT, then
+    // UNTIL and its terminator.
     static std::string ReadRange(std::string_view operand, Directive& directive) {
+        if (directive.kind == DirectiveKind::Text) {
+            std::size_t word = 0;
+            while (word < operand.size()) {
+                const auto [first, rest] = SplitWord(operand.substr(word));
+                if (first.empty()) break;
+                if (Uppercase(first) == "UNTIL") {
+                    if (std::string error = ReadTextEnd(rest, directive.textEnd); !error.empty()) return error;
+                    operand = Trim(operand.substr(0, word));
+                    break;
+                }
+                word = static_cast<std::size_t>(first.data() + first.size() - operand.data());
+            }
+        }
         const std::size_t dash = operand.find('-');
         const auto [firstText, afterFirst] = SplitWord(operand.substr(0, dash));
         if (!afterFirst.empty()) return "unexpected " + Quoted(afterFirst);
@@ -148,6 +180,9 @@ private:
     static std::string ReadAddressAndMore(const DirectiveRow& row, std::string_view operand, Directive& directive) {
         const auto [addressText, rest] = SplitWord(operand);
         if (std::string error = ReadAddress(addressText, directive.address); !error.empty()) return error;
+        if (row.kind == DirectiveKind::Port && directive.address > UINT8_MAX) {
+            return "port " + std::string(addressText) + " does not fit in a byte";
+        }
         switch (row.operands) {
             case Operands::AddressAndText:
                 if (rest.empty()) return std::string(row.word) + " needs a text";
@@ -200,13 +235,14 @@ private:
 
 bool IsArea(DirectiveKind kind) {
     return kind == DirectiveKind::Data || kind == DirectiveKind::Text || kind == DirectiveKind::Words ||
-           kind == DirectiveKind::Pointers;
+           kind == DirectiveKind::Pointers || kind == DirectiveKind::Program;
 }
 
 bool HoldsWords(DirectiveKind kind) { return kind == DirectiveKind::Words || kind == DirectiveKind::Pointers; }
 
 bool IsNamed(const Directive& directive) {
-    return directive.kind == DirectiveKind::Name || (directive.kind == DirectiveKind::Code && !directive.text.empty());
+    return directive.kind == DirectiveKind::Name || directive.kind == DirectiveKind::Port ||
+           (directive.kind == DirectiveKind::Code && !directive.text.empty());
 }
 
 const ImageSpan* SpanOf(std::span<const ImageSpan> image, std::uint32_t address) {
@@ -289,7 +325,7 @@ std::vector<AreaRange> AreaRanges(std::span<const Directive> directives, std::sp
         if (!IsArea(directive.kind)) continue;
         const ImageSpan* span = SpanOf(image, directive.address);
         if (span == nullptr) continue;
-        AreaRange area{directive.kind, directive.line, directive.address, 0};
+        AreaRange area{directive.kind, directive.line, directive.address, 0, directive.textEnd};
         if (directive.last) {
             area.end = *directive.last + 1u;
         } else {
@@ -314,7 +350,26 @@ std::vector<ControlError> CheckControlFile(std::span<const Directive> directives
     std::vector<Directive> placed;  // the directives that lie in the image
     std::map<std::string, const Directive*> byName;
     std::map<std::uint16_t, const Directive*> nameAt;
+    std::map<std::uint16_t, const Directive*> portNameAt;
     std::map<std::uint16_t, const Directive*> inlineAt;
+    // A name stands once, for one address or port.
+    const auto checkName = [&](const Directive& directive) {
+        const std::string& name = directive.text;
+        auto& namedPlaces = directive.kind == DirectiveKind::Port ? portNameAt : nameAt;
+        if (!IsVexaName(name)) {
+            report(directive.line, Quoted(name) + " is not a VEXA name");
+        } else if (IsGeneratedLabelForm(name)) {
+            report(directive.line, Quoted(name) + " has the form of a generated label");
+        } else if (const auto [it, isNew] = byName.emplace(Uppercase(name), &directive); !isNew) {
+            report(directive.line, "the name " + Quoted(name) + " is given already in line " +
+                                       std::to_string(it->second->line));
+        } else if (const auto [at, isFree] = namedPlaces.emplace(directive.address, &directive); !isFree) {
+            const std::string place = directive.kind == DirectiveKind::Port ? "port " + VexaHex(directive.address)
+                                                                             : VexaHex(directive.address);
+            report(directive.line, place + " is named " + Quoted(at->second->text) + " already in line " +
+                                       std::to_string(at->second->line));
+        }
+    };
     for (const Directive& directive : directives) {
         if (directive.kind == DirectiveKind::Inline) {
             // The routine may lie outside the image (in another ROM, or where
@@ -323,6 +378,12 @@ std::vector<ControlError> CheckControlFile(std::span<const Directive> directives
                 report(directive.line, "INLINE for " + VexaHex(directive.address) + " is given already in line " +
                                            std::to_string(at->second->line));
             }
+            continue;
+        }
+        // A port is no place of the image, and a name may stand for a place
+        // outside it (a variable of the system, a routine of another ROM).
+        if (directive.kind == DirectiveKind::Port || directive.kind == DirectiveKind::Name) {
+            checkName(directive);
             continue;
         }
         const ImageSpan* span = SpanOf(image, directive.address);
@@ -343,19 +404,7 @@ std::vector<ControlError> CheckControlFile(std::span<const Directive> directives
             }
         }
         placed.push_back(directive);
-        if (!IsNamed(directive)) continue;
-        const std::string& name = directive.text;
-        if (!IsVexaName(name)) {
-            report(directive.line, Quoted(name) + " is not a VEXA name");
-        } else if (IsGeneratedLabelForm(name)) {
-            report(directive.line, Quoted(name) + " has the form of a generated label");
-        } else if (const auto [it, isNew] = byName.emplace(Uppercase(name), &directive); !isNew) {
-            report(directive.line, "the name " + Quoted(name) + " is given already in line " +
-                                       std::to_string(it->second->line));
-        } else if (const auto [at, isFree] = nameAt.emplace(directive.address, &directive); !isFree) {
-            report(directive.line, VexaHex(directive.address) + " is named " + Quoted(at->second->text) +
-                                       " already in line " + std::to_string(at->second->line));
-        }
+        if (IsNamed(directive)) checkName(directive);
     }
 
     const std::vector<AreaRange> areas = AreaRanges(placed, image);
@@ -376,6 +425,7 @@ std::vector<ControlError> CheckControlFile(std::span<const Directive> directives
     for (const Directive& directive : placed) {
         if (directive.kind != DirectiveKind::Code) continue;
         for (const AreaRange& area : areas) {
+            if (area.kind == DirectiveKind::Program) continue;
             if (directive.address >= area.first && directive.address < area.end) {
                 report(directive.line, "the entry point " + VexaHex(directive.address) + " lies in the " +
                                            std::string(WordOf(area.kind)) + " range of line " +

@@ -3,11 +3,16 @@
 // a list of directives, and checked against the bytes the image covers.
 //
 //   CODE addr [name]       an entry point, optionally named
+//   PROGRAM addr[-last]    instructions, one after another from addr
 //   DATA addr[-last]       bytes
-//   TEXT addr[-last]       text lines
+//   TEXT addr[-last]       text lines, as long as their field takes
+//   TEXT addr[-last] UNTIL byte   ... each string ending after that byte
+//   TEXT addr[-last] UNTIL BIT7   ... each ending after a byte with bit 7 set
 //   WORDS addr[-last]      16-bit words
 //   POINTERS addr[-last]   16-bit code addresses, each an entry point
-//   NAME addr name         a name in place of the generated label
+//   NAME addr name         a name in place of the generated label; outside
+//                          the image, of the variable, target or number there
+//   PORT port name         a name in place of the generated label of a port
 //   COMMENT addr text      a comment line before the line at addr
 //   INLINE addr count      a call or restart to addr is followed by count bytes
 //   INLINE addr UNTIL byte ... by bytes up to and including that byte
@@ -29,9 +34,11 @@
 #include <string_view>
 #include <vector>
 
+#include "disasm/data_lines.h"
+
 namespace vexa::disasm {
 
-enum class DirectiveKind : std::uint8_t { Code, Data, Text, Words, Pointers, Name, Comment, Inline, Number };
+enum class DirectiveKind : std::uint8_t { Code, Data, Text, Words, Pointers, Name, Comment, Inline, Number, Port, Program };
 
 // How INLINE says where the bytes after a call end.
 enum class InlineEnd : std::uint8_t { Count, UntilByte, UntilBit7 };
@@ -42,11 +49,13 @@ struct Directive {
     std::uint16_t address = 0;
     // The last byte of a range written as addr-last (areas only).
     std::optional<std::uint16_t> last;
-    // The name of CODE and NAME (empty for CODE without one), the text of COMMENT.
+    // The name of CODE, NAME and PORT (empty for CODE without one), the text of COMMENT.
     std::string text;
     // INLINE: the count, or the terminator.
     InlineEnd inlineEnd = InlineEnd::Count;
     std::uint8_t inlineValue = 0;
+    // TEXT: where its strings end.
+    TextEnd textEnd{};
 };
 
 struct ControlError {
@@ -83,18 +92,21 @@ struct AreaRange {
     int line = 0;
     std::uint32_t first = 0;
     std::uint32_t end = 0;
+    TextEnd textEnd{};
 };
 
-// The areas of the file (DATA, TEXT, WORDS, POINTERS) in order of address.
+// The areas of the file (DATA, TEXT, WORDS, POINTERS, PROGRAM) in order of address.
 // An open range ends where the next area or entry point begins, or at the
 // end of its span of the image; WORDS and POINTERS end on a whole word.
 // Expects directives that CheckControlFile accepts.
 std::vector<AreaRange> AreaRanges(std::span<const Directive> directives, std::span<const ImageSpan> image);
 
 // What keeps the directives from applying to this image: an address outside
-// it (the routine of INLINE may lie outside), INLINE given twice for a routine, a range that leaves it or overlaps another, an entry point inside an
-// area, a table of words with an odd byte, a name that is no VEXA name, is
-// given twice or looks like a generated label, an address named twice.
+// it (the routine of INLINE and the place of NAME may lie outside), INLINE
+// given twice for a routine, a range that leaves it or overlaps another, an
+// entry point inside an area of data, a table of words with an odd byte, a name that
+// is no VEXA name, is given twice or looks like a generated label, an address
+// or a port named twice.
 // Ordered by line; empty when all is well.
 std::vector<ControlError> CheckControlFile(std::span<const Directive> directives, std::span<const ImageSpan> image,
                                            std::string_view fileName);

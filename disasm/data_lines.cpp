@@ -6,6 +6,7 @@
 
 #include "common/text_file.h"
 #include "disasm/hex_digits.h"
+#include "disasm/output_line.h"
 
 namespace vexa::disasm {
 
@@ -74,23 +75,45 @@ constexpr std::array<ByteItem, 256> kByteItems = [] {
 }();
 static_assert(kByteItems.size() == 256 && kByteItems[0xFF].View() == ",16'FF" && kByteItems['a'].View() == ",\"a\"");
 
+// A string of a text area: characters, and the other bytes escaped, up to
+// the terminator, the limit, or as much as the field holds.
+DataLine BuildTextLine(std::span<const std::uint8_t> bytes, int limit, TextEnd textEnd) {
+    DataLine line;
+    line.mnemonic = ".ASCII";
+    OperandText operand;
+    operand.Add('"');
+    int count = 0;
+    while (count < limit) {
+        const std::uint8_t b = bytes[static_cast<std::size_t>(count)];
+        // An escape is <16'X> or <16'XX>.
+        const std::size_t needed = IsTextByte(b) ? 1 : (b < 0x10 ? 6 : 7);
+        // The closing quote must fit after it.
+        if (count > 0 && operand.View().size() + needed + 1 > static_cast<std::size_t>(LineField::kCapacity)) break;
+        if (IsTextByte(b)) {
+            operand.Add(static_cast<char>(b));
+        } else {
+            operand.Add("<16'");
+            operand.AddHex(b);
+            operand.Add('>');
+        }
+        ++count;
+        if (textEnd.Ends(b)) break;
+    }
+    operand.Add('"');
+    line.operand = operand.View();
+    line.length = count;
+    return line;
+}
+
 }  // namespace
 
-DataLine BuildDataLine(std::span<const std::uint8_t> bytes, int limit, DataForm form) {
+DataLine BuildDataLine(std::span<const std::uint8_t> bytes, int limit, DataForm form, TextEnd textEnd) {
     DataLine line;
     OperandText operand;
     const std::uint8_t first = bytes[0];
     int count = 1;
 
-    if (form == DataForm::Text && !IsTextByte(first)) {
-        line.mnemonic = ".ASCII";
-        operand.Add("\"<16'");
-        operand.AddHex(first);
-        operand.Add(">\"");
-        line.operand = operand.View();
-        line.length = 1;
-        return line;
-    }
+    if (form == DataForm::Text) return BuildTextLine(bytes, limit, textEnd);
     if (IsTextByte(first)) {
         line.mnemonic = ".ASCII";
         operand.Add('"');

@@ -73,17 +73,21 @@ void Disassemble(DisassemblyRun& run, const std::vector<std::string>& arguments)
     options.controlFile = commandLine.controlFile;
     options.crossReferences = commandLine.crossReferences;
     options.pageFile = commandLine.pageFile;
+    options.writeControl = commandLine.writeControl;
     OpenRunFiles(run, commandLine.codeFile.View(), commandLine.outputFile.View());
     options.listing = commandLine.listing;
     options.showEntries = commandLine.showEntries;
     options.deepAnalysis = commandLine.deepAnalysis;
     options.why = commandLine.why;
+    options.undocumented = commandLine.undocumented;
+
     options.hexInput = commandLine.hexInput;
     options.indent = options.listing ? kListingIndent : std::string_view();
     run.entries = std::move(commandLine.entries);
     if (options.showEntries) ShowEntries(run.entries, run.console);
     SetUpRun(run);
     RunPasses(run);
+    WriteControlOutput(run);
 }
 
 // The page goes beside the output: like the output, it must not replace a
@@ -112,11 +116,33 @@ void OpenRunFiles(DisassemblyRun& run, std::string_view input, std::string_view 
     run.reader.Open(std::move(code));
 
     run.fileName = output;
+    run.creating = output;
     // The output replaces its file when the run ends well: it must not be a
     // file that the run reads, or that would be lost.
     if (run.files.SameFile(input, output)) StopRun(FatalCode::CannotCreate, "it is the input");
     const std::string& control = run.options.controlFile;
     if (!control.empty() && run.files.SameFile(control, output)) StopRun(FatalCode::CannotCreate, "it is the control file");
+    // The control file to write: no input either, nor the output. Created
+    // first, so that the output is the last file the run creates.
+    const std::string& written = run.options.writeControl;
+    if (!written.empty()) {
+        run.fileName = written;
+        run.creating = written;
+        if (run.files.SameFile(input, written)) StopRun(FatalCode::CannotCreate, "it is the input");
+        if (!control.empty() && run.files.SameFile(control, written)) {
+            StopRun(FatalCode::CannotCreate, "it is the control file");
+        }
+        if (written == output || run.files.SameFile(output, written)) StopRun(FatalCode::CannotCreate, "it is the output");
+        const std::string& page = run.options.pageFile;
+        if (!page.empty() && run.files.ResolveForCreate(page) == run.files.ResolveForCreate(written)) {
+            StopRun(FatalCode::CannotCreate, "it is the page");
+        }
+        auto controlFile = run.files.Create(written, &failure);
+        if (!controlFile) StopRun(FatalCode::CannotCreate, FileFailureText(failure, FileAccess::Create));
+        run.controlOutput = std::make_unique<TextWriter>(std::move(controlFile));
+        run.fileName = output;
+        run.creating = output;
+    }
     auto file = run.files.Create(output, &failure);
     if (!file) StopRun(FatalCode::CannotCreate, FileFailureText(failure, FileAccess::Create));
     run.output = std::make_unique<TextWriter>(std::move(file));
@@ -135,10 +161,16 @@ void SetUpRun(DisassemblyRun& run) {
 bool CloseFiles(DisassemblyRun& run) {
     bool outputClosed = true;
     if (run.reader.IsOpen() && !run.reader.Close()) run.console.WriteLine("Error: I");
+    if (run.controlOutput) {
+        outputClosed = run.controlOutput->Close();
+        run.controlOutput.reset();
+        if (!outputClosed) run.console.WriteLine("Error: W");
+    }
     if (run.output) {
-        outputClosed = run.output->Close();
+        const bool closed = run.output->Close();
         run.output.reset();
-        if (!outputClosed) run.console.WriteLine("Error: O");
+        if (!closed) run.console.WriteLine("Error: O");
+        outputClosed = outputClosed && closed;
     }
     if (run.page) {
         const bool pageClosed = run.page->Close();
@@ -153,6 +185,7 @@ bool CloseFiles(DisassemblyRun& run) {
 void DiscardOutputs(DisassemblyRun& run) {
     if (run.output) run.output->Discard();
     if (run.page) run.page->Discard();
+    if (run.controlOutput) run.controlOutput->Discard();
 }
 
 int RunDisassembler(const std::vector<std::string>& arguments, Console& console, FileSystem& files) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "disasm/control_writer.h"
 #include "disasm/fatal_error.h"
 #include "disasm/hex_digits.h"
 #include "disasm/intel_hex.h"
@@ -95,14 +96,18 @@ void ShowNote(DisassemblyRun& run, const std::string& note) {
 bool PlansImage(const RunOptions& options) {
     const bool deepAnalysisCounts = options.deepAnalysis && !options.disassembleAll && !options.debuggerMode;
     const bool whyCounts = options.why && !options.disassembleAll && !options.debuggerMode;
+    const bool writeCounts = !options.writeControl.empty() && !options.disassembleAll && !options.debuggerMode;
     return !options.controlFile.empty() || !options.entryPoints.empty() || deepAnalysisCounts || options.hexInput ||
-           whyCounts;
+           whyCounts || writeCounts;
 }
 
 void PrepareImage(DisassemblyRun& run) {
     RunOptions& options = run.options;
     if (options.deepAnalysis && (options.disassembleAll || options.debuggerMode)) {
         run.console.WriteLine("The deeper analysis works with area detection only: not used");
+    }
+    if (!options.writeControl.empty() && (options.disassembleAll || options.debuggerMode)) {
+        ShowNote(run, "The control file " + options.writeControl + " is written with area detection only: not written");
     }
     const std::string name(FileSystem::Shown(run.inputName.View()));
     if (options.hexInput) {
@@ -178,9 +183,23 @@ void PrepareImage(DisassemblyRun& run) {
     request.deepAnalysis = options.deepAnalysis && request.findAreas;
     request.why = options.why;
     run.plan = PlanImage(run.loadedImage, request);
-    for (const UserName& named : run.plan->names) run.symbols.NameAddress(named.address, named.name);
+    run.directives = std::move(control.directives);
     run.reader.UseImage(&run.loadedImage);
     run.image = {static_cast<std::uint16_t>(run.loadedImage.start), run.loadedImage.End()};
+    for (const UserName& named : run.plan->names) {
+        run.symbols.NameAddress(named.address, named.name, !run.image.Holds(named.address));
+    }
+    for (const UserName& named : run.plan->portNames) run.symbols.NamePort(named.address, named.name);
+}
+
+void WriteControlOutput(DisassemblyRun& run) {
+    if (!run.controlOutput) return;
+    if (!run.plan || run.options.disassembleAll || run.options.debuggerMode) {
+        run.controlOutput->Discard();
+        run.controlOutput.reset();
+        return;
+    }
+    run.controlOutput->Write(ControlFileText(*run.plan, run.directives, FileSystem::Shown(run.inputName.View())));
 }
 
 }  // namespace vexa::disasm

@@ -40,9 +40,17 @@ Label LabelOf(const SymbolEntry& entry, SymbolClass symbolClass, LabelStyle styl
 
 Label LabelOf(const SymbolTable& table, const SymbolEntry& entry, SymbolClass symbolClass, LabelStyle style) {
     const Label label = LabelOf(entry, symbolClass, style);
-    if (style != LabelStyle::Symbolic || symbolClass != SymbolClass::Address || !table.HasUserNames()) return label;
-    if (label.prefix != "A_" && label.prefix != "T_") return label;
-    const std::string_view name = table.UserName(entry.value);
+    if (style != LabelStyle::Symbolic || !table.HasUserNames()) return label;
+    std::string_view name;
+    if (symbolClass == SymbolClass::Port) {
+        name = table.PortName(entry.value);
+    } else if (symbolClass == SymbolClass::Address) {
+        // A place in the image is defined by its label line, which a variable
+        // or a number there does not name; outside the image one name stands
+        // for all of them.
+        const bool placeLabel = label.prefix == "A_" || label.prefix == "T_";
+        name = placeLabel ? table.UserName(entry.value) : table.OutsideName(entry.value);
+    }
     if (name.empty()) return label;
     return {name, {}, {}};
 }

@@ -41,7 +41,8 @@ std::string_view LabelPrefixOf(const SymbolEntry& entry, SymbolClass symbolClass
 // "A_" for a jump target.
 Label LabelOf(const SymbolEntry& entry, SymbolClass symbolClass, LabelStyle style);
 // The same, with the user's name (when there is one for the entry's value)
-// in place of an "A_" or "T_" label: the labels of places in the image.
+// in place of an "A_" or "T_" label, outside the image also of a "V_" or
+// "I_" label, and of a port's "P_" label.
 Label LabelOf(const SymbolTable& table, const SymbolEntry& entry, SymbolClass symbolClass, LabelStyle style);
 
 }  // namespace vexa::disasm

@@ -14,7 +14,7 @@ constexpr char kTab = '\t';
 constexpr int kBytesBeforeStop = 4;
 // The address, the code bytes and the tabs of a listing, and the tabs and
 // separators between the fields.
-constexpr std::size_t kListingColumns = 4 + 1 + 2 * LineRecord::kMaxTableBytes + 2;
+constexpr std::size_t kListingColumns = 4 + 1 + 2 * LineRecord::kMaxLineBytes + 2;
 constexpr std::size_t kSeparators = 8;
 
 char* PutHexByte(char* at, std::uint8_t value) {
@@ -64,7 +64,7 @@ char* PutLine(const LineRecord& record, bool listing, char* at) {
         at = PutHexByte(at, static_cast<std::uint8_t>(record.address >> 8));
         at = PutHexByte(at, static_cast<std::uint8_t>(record.address));
         *at++ = kTab;
-        const int shown = std::min(record.byteCount, LineRecord::kMaxTableBytes);
+        const int shown = std::min(record.byteCount, LineRecord::kMaxLineBytes);
         for (int i = 0; i < shown; ++i) at = PutHexByte(at, record.codeBytes[static_cast<std::size_t>(i)]);
         if (record.byteCount < kBytesBeforeStop) *at++ = kTab;
         if (record.byteCount < LineRecord::kMaxBytes) *at++ = kTab;

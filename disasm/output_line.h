@@ -56,9 +56,10 @@ private:
 
 struct LineRecord {
     // The code bytes of the widest instruction or data line; the listing's
-    // column is laid out for eight, a table of words may hold sixteen.
+    // column is laid out for eight, a table of words may hold sixteen and a
+    // line of text as many as its field takes.
     static constexpr int kMaxBytes = 8;
-    static constexpr int kMaxTableBytes = 16;
+    static constexpr int kMaxLineBytes = 58;
     static constexpr int kFieldCapacity = LineField::kCapacity;
 
     std::string_view mnemonic;
@@ -72,7 +73,7 @@ struct LineRecord {
     LineField comment;
     std::uint16_t address = 0;
     int byteCount = 0;
-    std::array<std::uint8_t, kMaxTableBytes> codeBytes{};
+    std::array<std::uint8_t, kMaxLineBytes> codeBytes{};
 
     void Clear(std::uint16_t lineAddress) {
         mnemonic = {};

@@ -12,12 +12,14 @@
 #include "disasm/number_text.h"
 #include "disasm/output_line.h"
 #include "disasm/symbol_list.h"
+#include "disasm/undocumented.h"
 
 namespace vexa::disasm {
 
 namespace {
 
 constexpr int kLinesPerStar = 100;
+static_assert(kMostTextBytes <= LineRecord::kMaxLineBytes && kMostTextBytes + 2 == LineRecord::kFieldCapacity);
 constexpr std::uint32_t kNoComment = 65537;
 constexpr char kTab = '\t';
 
@@ -88,8 +90,8 @@ private:
     // Notes where the line stands in the output and what its bytes became.
     void LogLine();
     // How many bytes a data line may take: up to the end of the area, up to
-    // the next "T_" label, and at most eight.
-    int DataLineLimit(std::span<const std::uint8_t> code) const;
+    // the next "T_" label, and at most `most`.
+    int DataLineLimit(std::span<const std::uint8_t> code, int most) const;
 
     static constexpr Pass pass_ = kPass;
 
@@ -117,9 +119,14 @@ void PassDriver<kPass>::Run() {
     run_.reader.StartPass(run_.options.startAddress);
     if (Planned()) {
         run_.areas = AreaCursor(run_.plan->areas);
-        // A name of the user's is a label of its place, named by an operand or not.
+        // A name of the user's is a label of its place, named by an operand
+        // or not: a label line in the image, a definition outside it; so is
+        // the name of a port.
         for (const UserName& named : run_.plan->names) {
             recorder_.Note({named.address, 16, KindImmediate, SymbolClass::Address}, named.address);
+        }
+        for (const UserName& named : run_.plan->portNames) {
+            recorder_.Note({named.address, 8, KindNone, SymbolClass::Port}, named.address);
         }
         // So is an entry point of the user's: a place the code is entered.
         for (const std::uint16_t entry : run_.plan->entryLabels) {
@@ -209,6 +216,9 @@ void PassDriver<kPass>::InstructionLine(std::span<const std::uint8_t> code) {
     KeepNumbers(decoded, number);
     if (decoded.notInstruction) lineUse_ = ByteUse::Data;
     SpellInstruction(decoded, code, reader.PositionAfter(decoded.length), recorder_, style_, line_);
+    if (decoded.notInstruction && run_.options.undocumented) {
+        line_.comment += UndocumentedInstruction(code.first(decoded.length), run_.options.processor.processor);
+    }
     reader.Take(decoded.length);
 }
 
@@ -216,7 +226,11 @@ template <Pass kPass>
 void PassDriver<kPass>::DataLine(std::span<const std::uint8_t> code) {
     WriteLabelLine(line_.address, LabelsFor::Data);
     const DataForm form = Planned() ? run_.areas.Current().form : DataForm::Bytes;
-    const vexa::disasm::DataLine data = BuildDataLine(code, DataLineLimit(code), form);
+    // A line of text takes as many characters as its field holds.
+    if (form == DataForm::Text) code = run_.reader.AheadInImage(kMostTextBytes);
+    const int most = form == DataForm::Text ? kMostTextBytes : LineRecord::kMaxBytes;
+    const vexa::disasm::DataLine data =
+        BuildDataLine(code, DataLineLimit(code, most), form, Planned() ? run_.areas.Current().textEnd : TextEnd{});
     line_.mnemonic = data.mnemonic;
     lineUse_ = data.mnemonic == ".ASCII" ? ByteUse::Text : data.mnemonic == ".FILL.8" ? ByteUse::Fill : ByteUse::Data;
     line_.operand1 = data.operand.View();
@@ -226,8 +240,8 @@ void PassDriver<kPass>::DataLine(std::span<const std::uint8_t> code) {
 }
 
 template <Pass kPass>
-int PassDriver<kPass>::DataLineLimit(std::span<const std::uint8_t> code) const {
-    const int available = std::min(static_cast<int>(code.size()), LineRecord::kMaxBytes);
+int PassDriver<kPass>::DataLineLimit(std::span<const std::uint8_t> code, int most) const {
+    const int available = std::min(static_cast<int>(code.size()), most);
     const std::uint32_t areaEnd = run_.areas.Current().end;
     int limit = 1;
     const std::uint32_t end = Planned() ? std::min(areaEnd, NextCommentAfter(line_.address)) : areaEnd;

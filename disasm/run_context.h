@@ -39,6 +39,10 @@ struct DisassemblyRun {
     std::string outputName;
     // Kept when the cross-references or the page are asked for.
     std::unique_ptr<RunViews> views;
+    // The output being created, as given: what a failure to create names.
+    std::string creating;
+    // The control file the run writes, if asked to.
+    std::unique_ptr<TextWriter> controlOutput;
     CodeReader reader;
 
     SymbolTable symbols;
@@ -51,6 +55,8 @@ struct DisassemblyRun {
     std::optional<ImagePlan> plan;
     // What the analysis between the passes reported on the console.
     std::string analysisReport;
+    // The directives of the run's control file, which the plan was made from.
+    std::vector<Directive> directives;
     // Notes on what the run does not use, as the console shows them.
     std::vector<std::string> notes;
 };

@@ -40,6 +40,11 @@ struct RunOptions {
     bool crossReferences = false;
     // A page to browse (HTML) is written here too; empty: none.
     std::string pageFile;
+    // The lines of undocumented instructions name them in a comment.
+    bool undocumented = false;
+    // Where the control file of what the analysis decided is written (empty:
+    // nowhere); with area detection it has the image planned.
+    std::string writeControl;
 };
 
 // The answers pre-set with "/C:".

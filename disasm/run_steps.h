@@ -16,9 +16,11 @@ void OpenRunFiles(DisassemblyRun& run, std::string_view input, std::string_view 
 
 // The banner, the dialogue and the header of the output.
 void SetUpRun(DisassemblyRun& run);
+// Writes the control file of what the analysis decided, when asked to.
+void WriteControlOutput(DisassemblyRun& run);
 // Drops the outputs of a run that failed: their previous files stay.
 void DiscardOutputs(DisassemblyRun& run);
-// Closes what is open; false when closing the output failed.
+// Closes what is open; false when closing an output failed.
 bool CloseFiles(DisassemblyRun& run);
 
 }  // namespace vexa::disasm

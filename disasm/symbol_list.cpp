@@ -35,11 +35,18 @@ private:
     Label AddressLabel(const SymbolEntry& entry) const {
         return LabelOf(table_, entry, SymbolClass::Address, LabelStyle::Symbolic);
     }
-    bool UsedAt(SymbolClass cls, std::uint32_t value) const;
+    // Whether an entry of the value (of that kind, when one is given) is used.
+    bool UsedAt(SymbolClass cls, std::uint32_t value, std::uint8_t kind = 0) const;
     bool HasLabelLine(std::uint32_t value) const;
     bool IsOutsideTarget(const SymbolEntry& entry) const {
         return (entry.marks & MarkTransferUsed) != 0 && (entry.kind & KindTransfer) != 0 && !image_.Holds(entry.value);
     }
+    // Whether a used variable's storage line stands at the value.
+    bool IsVariable(std::uint32_t value) const;
+    // Whether the value is a place outside the image that the user named:
+    // its one name is defined by a storage line, else a located label, else
+    // an equate.
+    bool IsNamedOutside(std::uint32_t value) const { return !table_.OutsideName(value).empty(); }
     void WriteEquates(SymbolClass cls, bool signedValues);
     void WriteAddressEquates();
     void WriteVariables();
@@ -52,9 +59,19 @@ private:
     TextWriter& out_;
 };
 
-bool SymbolListWriter::UsedAt(SymbolClass cls, std::uint32_t value) const {
+bool SymbolListWriter::UsedAt(SymbolClass cls, std::uint32_t value, std::uint8_t kind) const {
     for (int e = table_.FirstAt(cls, value); e != kNoEntry && table_.Entry(e).value == value; e = table_.Entry(e).next) {
-        if ((table_.Entry(e).marks & MarkUsed) != 0) return true;
+        const SymbolEntry& entry = table_.Entry(e);
+        if ((entry.marks & MarkUsed) != 0 && (kind == 0 || (entry.kind & kind) != 0)) return true;
+    }
+    return false;
+}
+
+bool SymbolListWriter::IsVariable(std::uint32_t value) const {
+    for (int e = table_.FirstAt(SymbolClass::Address, value); e != kNoEntry && table_.Entry(e).value == value;
+         e = table_.Entry(e).next) {
+        const SymbolEntry& entry = table_.Entry(e);
+        if ((entry.marks & MarkUsed) != 0 && (entry.kind & KindVariable) != 0) return true;
     }
     return false;
 }
@@ -71,9 +88,10 @@ void SymbolListWriter::WriteEquates(SymbolClass cls, bool signedValues) {
     for (int e = table_.First(cls); e != kNoEntry; e = table_.Entry(e).next) {
         const SymbolEntry& entry = table_.Entry(e);
         if ((entry.marks & MarkUsed) == 0) continue;
-        const Label label = LabelOf(entry, cls, LabelStyle::Symbolic);
+        const Label label = LabelOf(table_, entry, cls, LabelStyle::Symbolic);
         if (!signedValues) {
-            WriteEquate(label);
+            // A name of the user's (a port's) shows no digits of its own.
+            WriteEquate(label, label.digits.View().empty() ? Hex(entry.value, Digits::UpToTwo).View() : label.digits.View());
             continue;
         }
         out_.Write(indent_);
@@ -95,6 +113,12 @@ void SymbolListWriter::WriteAddressEquates() {
     for (int e = table_.First(SymbolClass::Address); e != kNoEntry; e = table_.Entry(e).next) {
         const SymbolEntry& entry = table_.Entry(e);
         if ((entry.marks & MarkUsed) == 0 || (entry.kind & KindImmediate) == 0 || (entry.marks & MarkInImage) != 0) continue;
+        if (IsNamedOutside(entry.value)) {
+            // Defined here only when no storage line or located label defines it.
+            if (IsVariable(entry.value) || UsedAt(SymbolClass::Address, entry.value, KindTransfer)) continue;
+            WriteEquate(AddressLabel(entry), Hex(entry.value, Digits::UpToFour).View());
+            continue;
+        }
         // A value below 16'100 has the label text of the 8-bit immediate with
         // that value, which may already have its equate.
         if (UsedAt(SymbolClass::Immediate, entry.value)) continue;
@@ -145,6 +169,8 @@ void SymbolListWriter::WriteOutsideTargets() {
         const SymbolEntry& entry = table_.Entry(e);
         if (!IsOutsideTarget(entry)) continue;
         if (any && entry.value == previous) continue;
+        // A named place that is also a variable is defined by its storage line.
+        if (IsNamedOutside(entry.value) && IsVariable(entry.value)) continue;
         // An image that runs past 16'FFFF wraps to 16'0: its bytes there lie
         // outside the bounds, and a place of it may already have its label line.
         if (HasLabelLine(entry.value)) continue;

@@ -108,15 +108,24 @@ public:
     // Entry numbers run from 0 to EntryCount() - 1 in the order of creation
     // (the heads of the lists first).
     int EntryCount() const { return entryCount_; }
-    // A name of the user's for the labels of a place in the image.
-    void NameAddress(std::uint32_t address, std::string name) { userNames_[address] = std::move(name); }
+    // A name of the user's for the labels of a place: in the image it names
+    // the place's "A_" and "T_" labels; outside it (`outside`) also its "V_"
+    // and "I_" ones, since no label line stands there.
+    void NameAddress(std::uint32_t address, std::string name, bool outside = false) {
+        userNames_[address] = {std::move(name), outside};
+    }
+    // A name of the user's for a port.
+    void NamePort(std::uint32_t port, std::string name) { userNames_[kPortNames + port] = {std::move(name), true}; }
     bool HasUserNames() const { return !userNames_.empty(); }
     // The user's name for the address, or nothing.
-    std::string_view UserName(std::uint32_t address) const {
+    std::string_view UserName(std::uint32_t address) const { return NameAt(address); }
+    // The user's name for the address when it lies outside the image.
+    std::string_view OutsideName(std::uint32_t address) const {
         if (userNames_.empty()) return {};
         const auto named = userNames_.find(address);
-        return named == userNames_.end() ? std::string_view() : std::string_view(named->second);
+        return named == userNames_.end() || !named->second.outside ? std::string_view() : named->second.name;
     }
+    std::string_view PortName(std::uint32_t port) const { return NameAt(kPortNames + port); }
 
 private:
     // Creates an entry, which Find did not find, and links it where the list
@@ -161,7 +170,18 @@ private:
     // The first address entry (in list order) of each value.
     EntrySlots firstOfAddress_;
     long long symbolCount_ = 0;
-    std::unordered_map<std::uint32_t, std::string> userNames_;
+    struct UserLabel {
+        std::string name;
+        bool outside = false;
+    };
+    // By address; ports from kPortNames on.
+    static constexpr std::uint32_t kPortNames = 0x10000;
+    std::string_view NameAt(std::uint32_t key) const {
+        if (userNames_.empty()) return {};
+        const auto named = userNames_.find(key);
+        return named == userNames_.end() ? std::string_view() : std::string_view(named->second.name);
+    }
+    std::unordered_map<std::uint32_t, UserLabel> userNames_;
 };
 
 // Walks the address list along the second pass to the label lines; it never

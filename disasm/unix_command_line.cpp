@@ -26,8 +26,8 @@ constexpr int kUsageError = kExitFatal;
 
 constexpr std::string_view kHelp =
     "Usage: Z80_VEXADIS [OPTIONS] IMAGE\n"
-    "       Z80_VEXADIS NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/A] [/E] [/H] [/R] [/W:PAGE]\n"
-    "                   [/C:a,b,...]\n"
+    "       Z80_VEXADIS NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/S:CTL] [/A] [/E] [/H] [/R]\n"
+    "                   [/U] [/W:PAGE] [/C:a,b,...]\n"
     "Disassembles a raw memory image of 8080/8085, Z80/NSC800 or HD64180 code into\n"
     "VEXA source, or into a listing with address and code-byte columns.\n"
     "\n"
@@ -46,18 +46,24 @@ constexpr std::string_view kHelp =
     "                        routines followed by inline bytes\n"
     "      --why             with --areas, a comment before every program area\n"
     "                        that says how it was found\n"
+    "  -w, --write-control FILE  with --areas, write what the analysis decided as\n"
+    "                        a control file: correct it and run again with -c\n"
     "      --hex             the image is Intel HEX records\n"
     "  -r, --xref            after every label, the addresses of the lines that\n"
     "                        use it: called from, jumped to from, read at ...\n"
     "      --html FILE       also write FILE, a page to browse: the listing with\n"
     "                        its labels linked, a map of the image, the notes\n"
     "      --numbers-below N 16-bit immediates below N are numbers, not labels\n"
+    "  -u, --undocumented    name the undocumented instructions (IXH, SLL...) that\n"
+    "                        are written as bytes in a comment\n"
     "  -d, --debugger        one pass, plain numbers instead of labels\n"
     "  -l, --listing         write a listing\n"
     "  -o, --output FILE     write to FILE ('-' or none: standard output)\n"
     "      --crlf            end output lines with CR LF (default LF)\n"
     "  -i, --interactive     ask the set-up questions instead\n"
     "  -q, --quiet           no progress display\n"
+    "  -v, --verbose         show what the passes report: the analysis, new\n"
+    "                        symbols of the second pass, the line and symbol counts\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "IMAGE '-' is standard input. Messages go to standard error.\n"
@@ -131,6 +137,7 @@ void OpenFiles(DisassemblyRun& run, const DisassemblerSettings& settings) {
     options.controlFile = settings.controlFile;
     options.crossReferences = settings.crossReferences;
     options.pageFile = settings.pageFile;
+    options.writeControl = settings.writeControl;
     OpenRunFiles(run, settings.image, settings.output);
     if (!settings.crlf) run.output->SetLineEnd("\n");
     run.fileName = TitleName(settings);
@@ -142,6 +149,7 @@ void OpenFiles(DisassemblyRun& run, const DisassemblerSettings& settings) {
     options.why = settings.why;
     options.hexInput = settings.hex;
     options.numbersBelow = settings.numbersBelow;
+    options.undocumented = settings.undocumented;
     if (settings.interactive) return;
     const std::vector<std::string> answers = Answers(settings);
     for (std::size_t i = 0; i < answers.size(); ++i) run.entries.entry[i] = answers[i];
@@ -171,6 +179,7 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
     parser.Value("-o,--output", output);
     parser.Flag("-i,--interactive", settings.interactive);
     parser.Flag("-q,--quiet", settings.quiet);
+    parser.Flag("-v,--verbose", settings.verbose);
     parser.Flag("--crlf", settings.crlf);
     parser.Value("-c,--control", settings.controlFile);
     std::vector<std::string> entries;
@@ -180,6 +189,8 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
     parser.Flag("--hex", settings.hex);
     parser.Flag("-r,--xref", settings.crossReferences);
     parser.Value("--html", settings.pageFile);
+    parser.Flag("-u,--undocumented", settings.undocumented);
+    parser.Value("-w,--write-control", settings.writeControl);
     std::string numbersBelow;
     parser.Value("--numbers-below", numbersBelow);
     parser.Positional("IMAGE", image);
@@ -229,6 +240,12 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
         return complain("--html: the name of a file is needed");
     }
     if (settings.crossReferences && settings.debugger) return complain("--xref: the debugger mode writes no labels");
+    if (parser.Given("--write-control")) {
+        if (settings.writeControl.empty() || settings.writeControl == "-") {
+            return complain("--write-control: a file name is needed");
+        }
+        if (!settings.areas && !settings.interactive) return complain("--write-control works with --areas only");
+    }
     if (settings.deep && !settings.areas && !settings.interactive) {
         streams.err << kProgram << ": --deep works with --areas only: not used\n";
     }
@@ -246,7 +263,7 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
 std::string Shown(const std::string& name) { return std::string(FileSystem::Shown(name)); }
 
 ClassicReading ClassicReadingOf(const std::vector<std::string>& arguments) {
-    ClassicReading classic{{"/C:", "/F:", "/D", "/A", "/H", "/L", "/O", "/R", "/W:"}, {}};
+    ClassicReading classic{{"/C:", "/F:", "/S:", "/D", "/A", "/E", "/H", "/L", "/O", "/R", "/U", "/W:"}, {}};
     try {
         classic.firstFile = ParseCommandLine(arguments).codeFile.Str();
     } catch (const FatalStop&) {
@@ -275,11 +292,14 @@ int RunDisassembler(const DisassemblerSettings& settings, StandardStreams& strea
         try {
             OpenFiles(run, settings);
             SetUpRun(run);
-            // The console passes its text on only when the run asks questions.
+            // The console passes its text on only when the run asks questions,
+            // or, from the passes on, when asked to.
             if (!settings.interactive) {
                 for (const std::string& note : run.notes) report(note);
             }
+            if (settings.verbose) chatter.PassText(true);
             RunPasses(run);
+            WriteControlOutput(run);
             if (!CloseFiles(run)) {
                 report("cannot close " + Shown(settings.output) + ": its last lines may be lost");
                 return kExitFatal;
@@ -292,7 +312,7 @@ int RunDisassembler(const DisassemblerSettings& settings, StandardStreams& strea
             std::string message = FatalMessage(fatal, run.fileName.View());
             if (fatal.Code() == FatalCode::CannotOpen) message = "cannot open " + Shown(settings.image) + ": " + fatal.Detail();
             if (fatal.Code() == FatalCode::CannotCreate) {
-                message = "cannot create " + Shown(settings.output) + ": " + fatal.Detail();
+                message = "cannot create " + Shown(run.creating) + ": " + fatal.Detail();
             }
             if (fatal.Code() == FatalCode::CannotCreatePage) message = "cannot create " + fatal.Detail();
             report(message);

@@ -27,11 +27,15 @@ struct DisassemblerSettings {
     bool listing = false;
     bool interactive = false;  // ask the questions instead
     bool quiet = false;
+    // The console text of the passes (analysis, warnings, counts) on standard error.
+    bool verbose = false;
     bool crlf = false;
     std::string controlFile;   // empty: none
     std::vector<std::uint16_t> entries;
     bool deep = false;
     bool why = false;
+    bool undocumented = false;
+    std::string writeControl;  // empty: none
     bool hex = false;
     std::uint32_t numbersBelow = 0;  // 16-bit immediates below it are numbers
     bool crossReferences = false;

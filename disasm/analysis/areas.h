@@ -19,6 +19,8 @@ struct Area {
     std::uint32_t end = 0;
     bool isProgram = true;
     DataForm form = DataForm::Bytes;
+    // Of a text area: where its strings end.
+    TextEnd textEnd{};
     // False for a gap between the loaded bytes of an image of records: no
     // line starts in it.
     bool loaded = true;

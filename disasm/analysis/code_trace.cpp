@@ -294,6 +294,22 @@ std::vector<Relocation> FindBlockCopies(const LoadedImage& image, ProcessorSetti
     return added;
 }
 
+void MarkProgramRange(const LoadedImage& image, ProcessorSetting processor, std::uint32_t first, std::uint32_t end,
+                      CodeMap& map, std::vector<std::pair<std::uint16_t, Finding>>& targets) {
+    std::uint32_t address = first;
+    while (address < end && image.Holds(address)) {
+        const std::span<const std::uint8_t> code = image.From(address, kLongestInstruction);
+        const Decoded decoded = Decode(code, static_cast<std::uint16_t>(address), processor);
+        if (!map.IsFree(address, decoded.length)) break;
+        map.MarkInstruction(address, decoded.length);
+        const std::uint32_t from = address;
+        ForEachTarget(map, decoded, code[0], [&](std::uint32_t target) {
+            targets.emplace_back(static_cast<std::uint16_t>(target), Finding{FoundBy::Transfer, from});
+        });
+        address += decoded.length;
+    }
+}
+
 CandidateVerdict TryCandidate(const LoadedImage& image, ProcessorSetting processor, std::uint16_t entry,
                               CodeMap& map) {
     CandidateTrials trials(image, processor);

@@ -31,6 +31,7 @@ enum class ByteUse : std::uint8_t {
 enum class FoundBy : std::uint8_t {
     Start, Entry, Pointer, Vector, JumpRow, TableEntry, LoadedAddress, Transfer, AfterInline, Gap,
     Copied,  // a transfer to where code copied elsewhere runs: `index` is that address
+    Program,  // a program area of the control file
 };
 struct Finding {
     FoundBy by = FoundBy::Entry;
@@ -120,6 +121,13 @@ std::vector<Relocation> FindBlockCopies(const LoadedImage& image, ProcessorSetti
 // `why` (empty, or one per entry) says what led to each entry.
 int TraceFlows(const LoadedImage& image, ProcessorSetting processor, std::span<const std::uint16_t> entries,
                CodeMap& map, InlineRoutines* routines = nullptr, std::span<const Finding> why = {});
+
+// A program area the user names: its bytes are instructions, one after
+// another from `first` (the last may reach past `end`), whatever the flow
+// does; it stops where the loaded bytes end or a byte is known already.
+// Adds where their jumps and calls lead to `targets`, to be followed.
+void MarkProgramRange(const LoadedImage& image, ProcessorSetting processor, std::uint32_t first, std::uint32_t end,
+                      CodeMap& map, std::vector<std::pair<std::uint16_t, Finding>>& targets);
 
 // Whether execution does not go on with the next instruction. The decoder
 // leaves RETI and RETN open (as the listing does), but no flow runs on after them.

@@ -111,6 +111,7 @@ std::string WhyText(std::optional<Finding> finding) {
                    ", where the program copies these bytes to run";
         case FoundBy::AfterInline: return "why: after the inline bytes of the call at " + at;
         case FoundBy::Gap: return "why: a gap after code, whose jumps and calls reach known code";
+        case FoundBy::Program: return "why: a program area of the control file";
     }
     return {};
 }
@@ -128,11 +129,13 @@ std::vector<Area> AreasOf(const LoadedImage& image, const CodeMap& map, const st
         const bool isProgram = loaded && !named &&
                                (everythingIsCode || use == ByteUse::InstructionStart || use == ByteUse::InstructionPart);
         const DataForm form = named ? FormOf(range->kind) : DataForm::Bytes;
+        const TextEnd textEnd = named && !isProgram ? range->textEnd : TextEnd{};
         const Area& last = areas.empty() ? Area{} : areas.back();
-        if (!areas.empty() && last.loaded == loaded && last.isProgram == isProgram && (isProgram || last.form == form)) {
+        if (!areas.empty() && last.loaded == loaded && last.isProgram == isProgram &&
+            (isProgram || (last.form == form && last.textEnd == textEnd))) {
             areas.back().end = a + 1;
         } else {
-            areas.push_back({a, a + 1, isProgram, isProgram ? DataForm::Bytes : form, loaded});
+            areas.push_back({a, a + 1, isProgram, isProgram ? DataForm::Bytes : form, textEnd, loaded});
         }
     }
     return areas;
@@ -156,12 +159,30 @@ std::vector<ImageSpan> LoadedSpans(const LoadedImage& image) {
 ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
     ImagePlan plan;
     const std::vector<ImageSpan> spans = LoadedSpans(image);
-    const std::vector<AreaRange> ranges = AreaRanges(request.directives, spans);
-    std::vector<AreaRange> dataRanges = ranges;
+    std::vector<AreaRange> dataRanges;
+    std::vector<AreaRange> programRanges;
+    for (const AreaRange& range : AreaRanges(request.directives, spans)) {
+        (range.kind == DirectiveKind::Program ? programRanges : dataRanges).push_back(range);
+    }
     CodeMap map(image);
-    for (const AreaRange& range : ranges) map.MarkData(range.first, range.end);
+    for (const AreaRange& range : dataRanges) map.MarkData(range.first, range.end);
     if (request.findAreas) {
-        const EntryPoints entries = EntryPointsOf(image, request, ranges);
+        EntryPoints entries = EntryPointsOf(image, request, dataRanges);
+        // The user's program areas are code as they stand; an entry point in
+        // one keeps what led to it, and their jumps and calls are followed.
+        std::vector<std::pair<std::uint16_t, Finding>> targets;
+        for (const AreaRange& range : programRanges) {
+            MarkProgramRange(image, request.processor, range.first, range.end, map, targets);
+        }
+        for (std::size_t i = 0; i < entries.addresses.size(); ++i) {
+            if (map.Use(entries.addresses[i]) == ByteUse::InstructionStart) map.NoteFinding(entries.addresses[i], entries.why[i]);
+        }
+        for (const AreaRange& range : programRanges) map.NoteFinding(range.first, {FoundBy::Program, range.first});
+        const std::size_t entryCount = entries.addresses.size();
+        for (const auto& [target, finding] : targets) {
+            entries.addresses.push_back(target);
+            entries.why.push_back(finding);
+        }
         // The deeper analysis reads what routines do with the bytes after
         // their calls; the user's INLINE lines say it for some.
         std::optional<InlineRoutines> routines;
@@ -173,8 +194,8 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
         if (request.deepAnalysis && !routines) routines.emplace(image, request.processor);
         InlineRoutines* inlineRoutines = routines ? &*routines : nullptr;
         const int instructions = TraceFlows(image, request.processor, entries.addresses, map, inlineRoutines, entries.why);
-        plan.report += "\nFollow the flow from " + std::to_string(entries.addresses.size()) + " entry point" +
-                       (entries.addresses.size() == 1 ? "" : "s") + ": " + std::to_string(instructions) + " instructions\n";
+        plan.report += "\nFollow the flow from " + std::to_string(entryCount) + " entry point" +
+                       (entryCount == 1 ? "" : "s") + ": " + std::to_string(instructions) + " instructions\n";
         if (request.deepAnalysis) {
             // Code that the program copies elsewhere and runs there: the
             // transfers to where it runs are followed to its bytes.
@@ -207,8 +228,16 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
         if ((directive.kind == DirectiveKind::Name || directive.kind == DirectiveKind::Code) && !directive.text.empty()) {
             plan.names.push_back({directive.address, directive.text});
         }
+        if (directive.kind == DirectiveKind::Port) plan.portNames.push_back({directive.address, directive.text});
         if (directive.kind == DirectiveKind::Comment) plan.comments.push_back({directive.address, directive.text, directive.line});
         if (directive.kind == DirectiveKind::Number) plan.numbers.push_back({directive.address, directive.line});
+    }
+    if (request.findAreas) {
+        for (const Area& area : plan.areas) {
+            if (!area.isProgram) continue;
+            const std::string why = WhyText(map.FindingAt(area.start));
+            plan.reasons.push_back({static_cast<std::uint16_t>(area.start), why.substr(why.find(": ") + 2)});
+        }
     }
     if (request.why && request.findAreas) {
         std::vector<std::uint32_t> starts;
@@ -225,8 +254,9 @@ ImagePlan PlanImage(const LoadedImage& image, const PlanRequest& request) {
         std::sort(gaps.begin(), gaps.end());
         for (const std::uint32_t gap : gaps) plan.comments.push_back({static_cast<std::uint16_t>(gap), WhyText(map.FindingAt(gap))});
     }
-    std::sort(plan.names.begin(), plan.names.end(),
-              [](const UserName& a, const UserName& b) { return a.address < b.address; });
+    const auto byAddress = [](const UserName& a, const UserName& b) { return a.address < b.address; };
+    std::sort(plan.names.begin(), plan.names.end(), byAddress);
+    std::sort(plan.portNames.begin(), plan.portNames.end(), byAddress);
     std::sort(plan.numbers.begin(), plan.numbers.end(),
               [](const UserNumber& a, const UserNumber& b) { return a.address < b.address; });
     std::stable_sort(plan.comments.begin(), plan.comments.end(),

@@ -50,8 +50,10 @@ struct ImagePlan {
     // Ascending, contiguous from the image's first address to its end; gaps
     // between loaded bytes are data areas that no line visits.
     std::vector<Area> areas;
-    // Ascending by address.
+    // Ascending by address; places outside the image too.
     std::vector<UserName> names;
+    // Names of ports (PORT), ascending by port.
+    std::vector<UserName> portNames;
     // Where the flow is entered from outside the code: the user's entry
     // points (CODE, the command line's) and the vectors the deeper analysis
     // takes. Each gets a label line, referred to or not. Ascending.
@@ -60,6 +62,9 @@ struct ImagePlan {
     std::vector<UserComment> comments;
     // Ascending by address.
     std::vector<UserNumber> numbers;
+    // How the analysis came to each program area, by its first address
+    // ("the start address", "the vector at 16'38"), as --why says it.
+    std::vector<UserComment> reasons;
     // What the analysis did, as the console shows it.
     std::string report;
 };

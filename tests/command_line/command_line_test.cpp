@@ -285,6 +285,29 @@ TEST(DisassemblerCommandLine, InteractiveAsksTheQuestionsOnStandardError) {
     EXPECT_FALSE(files.HasFile("new.asm"));
 }
 
+// -v shows on standard error what the classic console shows from the first
+// pass on; without it a run that asks nothing is silent.
+TEST(DisassemblerCommandLine, VerboseShowsWhatThePassesReport) {
+    const std::string classicConsole = Golden("disasm/areas_demo.console");
+    const std::size_t passes = classicConsole.find("\n1st pass\n");
+    ASSERT_NE(passes, std::string::npos);
+    MemoryFileSystem files;
+    files.AddFile("demo.bin", Golden("disasm/areas_demo.bin"));
+    const Outcome verbose = RunProgram(Program::Disassembler, files, {"-v", "-s", "0x100", "-a", "demo.bin"});
+    ASSERT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_EQ(verbose.err, classicConsole.substr(passes));
+    const Outcome silent = RunProgram(Program::Disassembler, files, {"-s", "0x100", "-a", "demo.bin"});
+    EXPECT_EQ(silent.err, "");
+
+    // JP 4 into the middle of LD HL,nn: the second pass decodes JP 1234 there.
+    files.AddFile("into.bin", std::string("\xC3\x04\x00\x21\xC3\x34\x12", 7));
+    const Outcome warned = RunProgram(Program::Disassembler, files, {"--verbose", "-a", "into.bin"});
+    ASSERT_EQ(warned.status, 0) << warned.err;
+    EXPECT_TRUE(Contains(warned.err, "\nNew symbol in 2nd pass: 16'1234\n")) << warned.err;
+    EXPECT_TRUE(Contains(warned.err, "\nLines/Symbols: ")) << warned.err;
+    EXPECT_FALSE(Contains(warned.err, "Select (")) << warned.err;
+}
+
 const Program kTranslators[] = {Program::Zilog, Program::Dialect};
 
 std::string NameOf(Program program) { return program == Program::Zilog ? "Z80_VEXA" : "Z80_NUMO"; }
@@ -452,6 +475,13 @@ TEST(CommandLineChoice, NoOutputReplacesAnInputOfTheRun) {
         {Program::Disassembler, {"-a", "-c", "my.ctl", "-o", "./my.ctl", "r.bin"}, 1,
          "Z80_VEXADIS: cannot create ./my.ctl: it is the control file\n"},
         {Program::Disassembler, {"-o", "./r.bin", "r.bin"}, 1, "Z80_VEXADIS: cannot create ./r.bin: it is the input\n"},
+        {Program::Disassembler, {"-a", "-c", "my.ctl", "-w", "./my.ctl", "r.bin"}, 1,
+         "Z80_VEXADIS: cannot create ./my.ctl: it is the control file\n"},
+        {Program::Disassembler, {"-a", "--write-control", "r.bin", "r.bin"}, 1,
+         "Z80_VEXADIS: cannot create r.bin: it is the input\n"},
+        {Program::Disassembler, {"-a", "-w", "out.asm", "-o", "out.asm", "r.bin"}, 1,
+         "Z80_VEXADIS: cannot create out.asm: it is the output\n"},
+        {Program::Disassembler, {"-w", "new.ctl", "r.bin"}, 1, "Z80_VEXADIS: --write-control works with --areas only\n"},
         {Program::Disassembler, {"--hex", "-o", "r.hex", "r.hex"}, 1,
          "Z80_VEXADIS: cannot create r.hex: it is the input\n"},
         {Program::Disassembler, {"R", "/F:R.ASM", "/C:Z,8,16'100,N,Y"}, 1,

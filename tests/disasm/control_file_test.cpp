@@ -39,12 +39,20 @@ TEST(VexaHex, WritesUpperCaseDigitsWithoutLeadingZeros) {
 }
 
 Directive Make(DirectiveKind kind, int line, std::uint16_t address, std::optional<std::uint16_t> last = {},
-               std::string text = {}) {
-    return {kind, line, address, last, std::move(text)};
+               std::string text = {}, TextEnd textEnd = {}) {
+    Directive directive;
+    directive.kind = kind;
+    directive.line = line;
+    directive.address = address;
+    directive.last = last;
+    directive.text = std::move(text);
+    directive.textEnd = textEnd;
+    return directive;
 }
 
 bool SameDirective(const Directive& a, const Directive& b) {
-    return a.kind == b.kind && a.line == b.line && a.address == b.address && a.last == b.last && a.text == b.text;
+    return a.kind == b.kind && a.line == b.line && a.address == b.address && a.last == b.last && a.text == b.text &&
+           a.textEnd == b.textEnd;
 }
 
 TEST(ParseControlFile, ReadsEveryDirective) {
@@ -54,7 +62,7 @@ TEST(ParseControlFile, ReadsEveryDirective) {
         "code $38 ; the interrupt\r\n"
         "\r\n"
         "  Data 100H-1FFH\r\n"
-        "TEXT\t16'200 - 16'20F\r\n"
+        "TEXT\t16'200 - 16'20F until 24h\r\n"
         "WORDS 0x210-0x21F\n"
         "POINTERS 544\n"
         "NAME 16'38 Interrupt_1?\n"
@@ -63,14 +71,15 @@ TEST(ParseControlFile, ReadsEveryDirective) {
         "inline 10h 1\n"
         "INLINE 0E4C0H until bit7\n"
         "comment 38h x\n"
-        "Number 3";  // no line end at the end of the file
+        "Number 3\n"
+        "port 0FEH ULA";  // no line end at the end of the file
     const ControlFile file = ParseControlFile(text, "ROM.CTL");
     ASSERT_TRUE(file.errors.empty()) << file.errors.front().Text();
     const std::vector<Directive> expected = {
         Make(DirectiveKind::Code, 2, 0, {}, "START"),
         Make(DirectiveKind::Code, 3, 0x38),
         Make(DirectiveKind::Data, 5, 0x100, 0x1FF),
-        Make(DirectiveKind::Text, 6, 0x200, 0x20F),
+        Make(DirectiveKind::Text, 6, 0x200, 0x20F, {}, {TextEnd::Kind::Byte, 0x24}),
         Make(DirectiveKind::Words, 7, 0x210, 0x21F),
         Make(DirectiveKind::Pointers, 8, 0x220),
         Make(DirectiveKind::Name, 9, 0x38, {}, "Interrupt_1?"),
@@ -80,6 +89,7 @@ TEST(ParseControlFile, ReadsEveryDirective) {
         Make(DirectiveKind::Inline, 13, 0xE4C0),
         Make(DirectiveKind::Comment, 14, 0x38, {}, "x"),
         Make(DirectiveKind::Number, 15, 3),
+        Make(DirectiveKind::Port, 16, 0xFE, {}, "ULA"),
     };
     ASSERT_EQ(file.directives.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -120,6 +130,13 @@ TEST(ParseControlFile, ReportsEveryLineThatCannotBeRead) {
         {"INLINE 10H TWO", "'TWO' is not a number"},
         {"NUMBER", "NUMBER needs an address"},
         {"NUMBER 3 BC", "unexpected 'BC'"},
+        {"TEXT 100 UNTIL", "UNTIL needs a byte, or BIT7"},
+        {"TEXT 100-1FF UNTIL 256", "256 does not fit in a byte"},
+        {"TEXT 100 UNTIL 0 1", "unexpected '1'"},
+        {"TEXT 100 UNTIL ZERO", "'ZERO' is not a number"},
+        {"TEXT UNTIL 0", "TEXT needs an address"},
+        {"PORT 0FEH", "PORT needs a name"},
+        {"PORT 100H ULA", "port 100H does not fit in a byte"},
     };
     std::string text = "CODE 0\n";
     for (const auto& c : cases) text += std::string(c.line) + "\n";
@@ -156,7 +173,14 @@ TEST(CheckControlFile, RefusesWhatDoesNotFitTheImage) {
         {"INLINE 8000H 2\nINLINE 8 2", rom, nullptr},
         {"INLINE 8000H 2\nINLINE 8000H UNTIL 0", rom, "INLINE for 16'8000 is given already in line 1"},
         {"CODE 2000H", rom, "address 16'2000 lies outside the image"},
-        {"NAME 0FFH START", withGap, "address 16'FF lies outside the image"},
+        // A name may stand for a place outside the image, or in a gap of it.
+        {"NAME 0FFH START\nNAME 5C3DH ERR_SP\nNAME 250H IN_GAP", withGap, nullptr},
+        {"NAME 0FEH ULA_BYTE\nPORT 0FEH ULA\nPORT 0FFH ULA_SOUND", rom, nullptr},
+        {"PORT 0FEH ULA\nPORT 0FEH BORDER", rom, "port 16'FE is named 'ULA' already in line 1"},
+        {"NAME 5C3DH ULA\nPORT 0FEH ula", rom, "the name 'ula' is given already in line 1"},
+        {"NAME 5C3DH V_5C3D", rom, "'V_5C3D' has the form of a generated label"},
+        {"PORT 0FEH P_FE", rom, "'P_FE' has the form of a generated label"},
+        {"PORT 0FEH SP", rom, "'SP' is not a VEXA name"},
         {"COMMENT 250H x", withGap, "address 16'250 lies outside the image"},
         {"DATA 1000H-2000H", rom, "the range 16'1000-16'2000 leaves the image"},
         {"TEXT 1F0H-310H", withGap, "the range 16'1F0-16'310 leaves the image"},

@@ -64,6 +64,56 @@ TEST(Decoder, SpecialCases) {
     }
 }
 
+// With /U the lines of undocumented instructions name them in a comment, in
+// the maker's mnemonics; without it, and for what the Z80 passes over or the
+// HD64180 traps, they stay as they are.
+TEST(Decoder, UndocumentedInstructionsAreNamedWhenAskedFor) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        const char* options;
+        const char* line;
+    } cases[] = {
+        {{0xCB, 0x30}, "/U /C:Z,8", "|.8|16'CB,16'30|; SLL B"},
+        {{0xCB, 0x36}, "/U /C:Z,8", "|.8|16'CB,16'36|; SLL (HL)"},
+        {{0xDD, 0x44}, "/U /C:Z,8", "|.8|16'DD,16'44|; LD B,IXH"},
+        {{0xFD, 0x65}, "/U /C:Z,8", "|.8|16'FD,16'65|; LD IYH,IYL"},
+        {{0xDD, 0x6F}, "/U /C:Z,8", "|.8|16'DD,16'6F|; LD IXL,A"},
+        {{0xDD, 0x24}, "/U /C:Z,8", "|.8|16'DD,16'24|; INC IXH"},
+        {{0xFD, 0x2D}, "/U /C:Z,8", "|.8|16'FD,16'2D|; DEC IYL"},
+        {{0xDD, 0x85}, "/U /C:Z,8", "|.8|16'DD,16'85|; ADD A,IXL"},
+        {{0xFD, 0x94}, "/U /C:Z,8", "|.8|16'FD,16'94|; SUB IYH"},
+        {{0xFD, 0xBC}, "/U /C:Z,8", "|.8|16'FD,16'BC|; CP IYH"},
+        {{0xED, 0x71}, "/U /C:Z,8", "|.8|16'ED,16'71|; OUT (C),0"},
+        {{0xED, 0x4C}, "/U /C:Z,8", "|.8|16'ED,16'4C|; NEG"},
+        {{0xED, 0x5D}, "/U /C:Z,8", "|.8|16'ED,16'5D|; RETN"},
+        {{0xED, 0x7E}, "/U /C:Z,8", "|.8|16'ED,16'7E|; IM 2"},
+        {{0xDD, 0xCB, 0x05, 0x00}, "/U /C:Z,8", "|.8|16'DD,16'CB,16'5,16'0|; LD B,RLC (IX+16'5)"},
+        {{0xFD, 0xCB, 0xFE, 0x36}, "/U /C:Z,8", "|.8|16'FD,16'CB,16'FE,16'36|; SLL (IY-16'2)"},
+        {{0xDD, 0xCB, 0x10, 0x41}, "/U /C:Z,8", "|.8|16'DD,16'CB,16'10,16'41|; BIT 0,(IX+16'10)"},
+        {{0xDD, 0xCB, 0x80, 0xFF}, "/U /C:Z,8", "|.8|16'DD,16'CB,16'80,16'FF|; LD A,SET 7,(IX-16'80)"},
+        {{0xDD, 0xCB, 0x01, 0x9A}, "/U /C:Z,8", "|.8|16'DD,16'CB,16'1,16'9A|; LD D,RES 3,(IX+16'1)"},
+        // Debugger mode names them too.
+        {{0xDD, 0x44}, "/U /C:Z,8,0,Y", "|.8|16'DD,16'44|; LD B,IXH"},
+        // A prefix the processor passes over, a no-operation of the ED page,
+        // an instruction cut off by the end of the image: no comment.
+        {{0xDD, 0x00}, "/U /C:Z,8", "|.8|16'DD,16'0"},
+        {{0xED, 0x77}, "/U /C:Z,8", "|.8|16'ED,16'77"},
+        {{0xDD, 0xCB, 0x05}, "/U /C:Z,8", "|.8|16'DD,16'CB,16'5"},
+        // Without /U, and on the HD64180, which traps them.
+        {{0xDD, 0x44}, "/C:Z,8", "|.8|16'DD,16'44"},
+        {{0xCB, 0x30}, "/U /C:H,8", "|.8|16'CB,16'30"},
+    };
+    for (const auto& c : cases) {
+        const std::string options = c.options;
+        const std::string answers = options.find(",Y") != std::string::npos ? options : options + ",0,N,N";
+        const RunResult result = RunImage("PROG " + answers, Bytes(c.bytes));
+        ASSERT_EQ(result.status, 0) << result.console;
+        // The body begins with the empty line after the header.
+        const std::string body = Body(result.output).substr(1);
+        EXPECT_EQ(body.substr(0, body.find('\n')), c.line) << c.options;
+    }
+}
+
 // The address list (in its order of values) after decoding one instruction at
 // 16'100 in the first pass,
 // as "kind:value/from" items.

@@ -208,6 +208,112 @@ TEST(PlannedRun, TheUsersAreasNamesAndCommentsShowWhereTheFileSaysSo) {
     EXPECT_TRUE(CheckLabels(result.output).Empty()) << CheckLabels(result.output).Describe();
 }
 
+// A name outside the image stands wherever its V_, A_ or I_ label would, and
+// is defined once: by the variable's storage line, else a located label,
+// else an equate; a port's name stands for its P_ label.
+TEST(PlannedRun, NamesOutsideTheImageAndNamesOfPortsAreDefinedOnce) {
+    const std::vector<std::uint8_t> image{
+        0x3A, 0x3D, 0x5C,  // LD A,(5C3DH)
+        0x22, 0x3D, 0x5C,  // LD (5C3DH),HL
+        0x21, 0x3D, 0x5C,  // LD HL,5C3DH
+        0xCD, 0x34, 0x12,  // CALL 1234H
+        0xDB, 0xFE,        // IN A,(0FEH)
+        0xD3, 0xFE,        // OUT (0FEH),A
+        0x3A, 0x00, 0x90,  // LD A,(9000H)
+        0xC3, 0x00, 0x90,  // JP 9000H
+        0x21, 0x05, 0x00,  // LD HL,5 (where no name stands)
+        0x3E, 0x05,        // LD A,5
+    };
+    const std::string control =
+        "NAME 5C3DH ERR_SP\n"
+        "NAME 1234H OTHER_ROM\n"
+        "NAME 9000H SCREEN\n"
+        "NAME 4000H UNUSED\n"
+        "PORT 0FEH ULA\n"
+        "PORT 1FH KEMPSTON\n";
+    MemoryFileSystem files;
+    files.AddFile("PROG.BIN", TextOf(image));
+    files.AddFile("PROG.CTL", control);
+    const RunResult result = RunImage("PROG /F:PROG /C:Z,8,16'100,N,N", files);
+    ASSERT_EQ(result.status, 0) << result.console;
+    const std::string body = Body(result.output);
+    const std::string code =
+        "\n"
+        "|MOVE|ERR_SP,A\n"
+        "|MOVE|HL,ERR_SP\n"
+        "|MOVE|#ERR_SP,HL\n"
+        "|CALL|16^OTHER_ROM\n"
+        "|MOVE|$ULA,A\n"
+        "|MOVE|A,$ULA\n"
+        "|MOVE|SCREEN,A\n"
+        "|JUMP|16^SCREEN\n"
+        "|MOVE|#I_5,HL\n"
+        "|MOVE|#I_5,A\n";
+    EXPECT_EQ(body.substr(0, code.size()), code) << body;
+    const std::string symbols =
+        "KEMPSTON|=|16'1F\n"
+        "ULA|=|16'FE\n"
+        "\n"
+        "UNUSED|=|16'4000\n"
+        "\n"
+        "|.LOC|16'5C3D\n"
+        "ERR_SP:|.BLK.16|1\n"
+        "|.LOC|16'5C3D\n"
+        "|.BLK.8|1\n"
+        "|.LOC|16'9000\n"
+        "SCREEN:|.BLK.8|1\n"
+        "\n"
+        "|.LOC|16'1234\n"
+        "OTHER_ROM:\n";
+    EXPECT_NE(body.find(symbols), std::string::npos) << body;
+    EXPECT_EQ(body.find("ERR_SP|="), std::string::npos) << body;
+    EXPECT_TRUE(CheckLabels(result.output).Empty()) << CheckLabels(result.output).Describe();
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted(1, '"');
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
+// A line of a text area takes what its field holds, escapes and all, and a
+// string ends after the terminator that the TEXT line names.
+TEST(PlannedRun, TextLinesFillTheirFieldAndEndAtTheTerminator) {
+    using S = std::string;
+    struct Case {
+        const char* text;  // the TEXT line for the bytes after a RET at 0
+        S bytes;
+        std::vector<S> lines;
+    };
+    const Case cases[] = {
+        {"TEXT 1", "Hi\r\nthere", {"\"Hi<16'D><16'A>there\""}},
+        {"TEXT 1 UNTIL 0", S("AB\0CD\0", 6), {"\"AB<16'0>\"", "\"CD<16'0>\""}},
+        {"text 1-6 until 24h", "AB$CD$", {"\"AB$\"", "\"CD$\""}},
+        {"TEXT 1 UNTIL BIT7", "AB\xC3" "D\xC5", {"\"AB<16'C3>\"", "\"D<16'C5>\""}},
+        {"TEXT 1", S(70, 'A'), {Quoted(S(58, 'A')), Quoted(S(12, 'A'))}},
+        // Nine escapes of six characters fill a field of 60 with the quotes.
+        {"TEXT 1", S(20, '\r') + "\x80", {Quoted(S(9, '.')), Quoted(S(9, '.')), "\"..<16'80>\""}},
+    };
+    for (const Case& c : cases) {
+        MemoryFileSystem files;
+        files.AddFile("PROG.BIN", "\xC9" + c.bytes);
+        files.AddFile("PROG.CTL", std::string(c.text) + "\n");
+        const RunResult result = RunImage("PROG /F:PROG /C:Z,8,0,N,Y", files);
+        ASSERT_EQ(result.status, 0) << c.text << "\n" << result.console;
+        std::string expected = "\n|RET\n";
+        for (S line : c.lines) {
+            // A dot stands for an escaped carriage return.
+            for (std::size_t dot = line.find('.'); dot != S::npos; dot = line.find('.')) line.replace(dot, 1, "<16'D>");
+            expected += "|.ASCII|" + line + "\n";
+        }
+        expected += "\n";
+        const std::string body = Body(result.output);
+        EXPECT_EQ(body.substr(0, expected.size()), expected) << c.text;
+        EXPECT_TRUE(CheckLabels(result.output).Empty()) << CheckLabels(result.output).Describe();
+    }
+}
+
 TEST(PlannedRun, WhatCannotBeUsedEndsTheRunBeforeAnyOutputIsKept) {
     struct Case {
         const char* what;
