@@ -120,6 +120,17 @@ TEST_F(DisassemblyRoundTrip, RomsWithTheDeeperAnalysisOrAControlFile) {
     const std::string control = bench::ControlFileFor(rom) + "NAME 0 COLD_START\nCOMMENT 0 power on\n";
     ExpectSameBytes(bytes, {'Z', 8, 0, true}, "", control);
     ExpectSameBytes(bytes, {'Z', 8, 0, false}, "", control);
+    // Texts whose strings end after bit 7, names outside the image and of
+    // ports, undocumented instructions named in comments.
+    std::string named;
+    std::istringstream lines(control);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        named += line + (line.rfind("TEXT ", 0) == 0 ? " UNTIL BIT7\n" : "\n");
+    }
+    named += "NAME 0F000H SYSTEM\nNAME 0FFFFH TOP\nPORT 0FEH ULA\nPORT 10H SERIAL\n";
+    ExpectSameBytes(bytes, {'Z', 8, 0, true}, " /U", named);
+    ExpectSameBytes(bytes, {'Z', 8, 0, true}, " /U /A", named);
     const std::filesystem::path path = std::filesystem::path(VEXA_ROM_DIR) / "opense.rom";
     std::ifstream file(path, std::ios::binary);
     ASSERT_TRUE(file) << path << " is missing: scripts/install-deps.sh installs it";
@@ -127,6 +138,7 @@ TEST_F(DisassemblyRoundTrip, RomsWithTheDeeperAnalysisOrAControlFile) {
     image << file.rdbuf();
     ExpectSameBytes(image.str(), {'Z', 8, 0, true});
     ExpectSameBytes(image.str(), {'Z', 8, 0, true}, " /A");
+    ExpectSameBytes(image.str(), {'Z', 8, 0, true}, " /U /A", "NAME 5C3DH ERR_SP\nNAME 5C00H KSTATE\nPORT 0FEH ULA\n");
 }
 
 // The cross-references are comments: the output still assembles to the image.
