@@ -112,9 +112,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     parsed.deepAnalysis = line.Find("/A") != 0;
     parsed.why = line.Find("/E") != 0;
     parsed.controlFile = NameAfterOption(line, "/F:", ".CTL");
-    parsed.pageFile = NameAfterOption(line, "/W:", ".HTM");
+    parsed.pageFile = NameAfterOption(line, "/P:", ".HTM");
     parsed.crossReferences = line.Find("/R") != 0;
-    parsed.writeControl = NameAfterOption(line, "/S:", ".CTL");
+    parsed.writeControl = NameAfterOption(line, "/W:", ".CTL");
     parsed.undocumented = line.Find("/U") != 0;
 
     const int listingOption = line.Find("/L");

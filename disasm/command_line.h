@@ -1,5 +1,5 @@
-// The classic command line, NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/S:CTL] [/A]
-// [/E] [/H] [/R] [/U] [/W:PAGE] [/C:a,b,...]: the code
+// The classic command line, NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/W:CTL] [/A]
+// [/E] [/H] [/R] [/U] [/P:PAGE] [/C:a,b,...]: the code
 // file, the output, and the answers pre-set for the dialogue.
 #pragma once
 
@@ -25,12 +25,12 @@ struct CommandLine {
     bool deepAnalysis = false;
     bool hexInput = false;
     bool why = false;
-    // "/R": the cross-references; "/W:NAME": the page to browse, NAME.HTM.
+    // "/R": the cross-references; "/P:NAME": the page to browse, NAME.HTM.
     bool crossReferences = false;
     std::string pageFile;
     // "/U": undocumented instructions are named in a comment.
     bool undocumented = false;
-    // "/S:NAME": the control file NAME.CTL of what the analysis decided.
+    // "/W:NAME": the control file NAME.CTL of what the analysis decided.
     std::string writeControl;
     CommandEntries entries;
 };

@@ -26,8 +26,8 @@ constexpr int kUsageError = kExitFatal;
 
 constexpr std::string_view kHelp =
     "Usage: Z80_VEXADIS [OPTIONS] IMAGE\n"
-    "       Z80_VEXADIS NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/S:CTL] [/A] [/E] [/H] [/R]\n"
-    "                   [/U] [/W:PAGE] [/C:a,b,...]\n"
+    "       Z80_VEXADIS NAME [OUT/L | OUT/O] [/D] [/F:CTL] [/W:CTL] [/A] [/E] [/H] [/R]\n"
+    "                   [/U] [/P:PAGE] [/C:a,b,...]\n"
     "Disassembles a raw memory image of 8080/8085, Z80/NSC800 or HD64180 code into\n"
     "VEXA source, or into a listing with address and code-byte columns.\n"
     "\n"
@@ -263,7 +263,7 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
 std::string Shown(const std::string& name) { return std::string(FileSystem::Shown(name)); }
 
 ClassicReading ClassicReadingOf(const std::vector<std::string>& arguments) {
-    ClassicReading classic{{"/C:", "/F:", "/S:", "/D", "/A", "/E", "/H", "/L", "/O", "/R", "/U", "/W:"}, {}};
+    ClassicReading classic{{"/C:", "/F:", "/W:", "/D", "/A", "/E", "/H", "/L", "/O", "/R", "/U", "/P:"}, {}};
     try {
         classic.firstFile = ParseCommandLine(arguments).codeFile.Str();
     } catch (const FatalStop&) {

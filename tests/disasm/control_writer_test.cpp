@@ -23,7 +23,7 @@ struct Round {
     RunResult again;    // the run from OUT.CTL
 };
 
-// Runs `options` with /S:OUT (and /F:PROG when `control` is given), then
+// Runs `options` with /W:OUT (and /F:PROG when `control` is given), then
 // again from OUT.CTL with `againOptions`.
 Round RunRound(const std::string& image, const std::string& control, const std::string& options,
                const std::string& againOptions) {
@@ -31,7 +31,7 @@ Round RunRound(const std::string& image, const std::string& control, const std::
     files.AddFile("PROG.BIN", image);
     if (!control.empty()) files.AddFile("PROG.CTL", control);
     Round round;
-    round.first = RunImage("PROG /S:OUT" + std::string(control.empty() ? "" : " /F:PROG") + " " + options, files);
+    round.first = RunImage("PROG /W:OUT" + std::string(control.empty() ? "" : " /F:PROG") + " " + options, files);
     round.written = files.HasFile("OUT.CTL") ? files.Contents("OUT.CTL") : "";
     round.again = RunImage("PROG /F:OUT " + againOptions, files);
     return round;
@@ -158,9 +158,9 @@ TEST(WrittenControlFile, ReplacesNoFileOfTheRunAndNeedsAreaDetection) {
         const char* message;
     };
     const Case cases[] = {
-        {"PROG /S:PROG.BIN /C:Z,8,0,N,Y", "FATAL: Error to create PROG.BIN: it is the input"},
-        {"PROG /F:PROG /S:PROG /C:Z,8,0,N,Y", "FATAL: Error to create PROG.CTL: it is the control file"},
-        {"PROG /S:PROG.ASM /C:Z,8,0,N,Y", "FATAL: Error to create PROG.ASM: it is the output"},
+        {"PROG /W:PROG.BIN /C:Z,8,0,N,Y", "FATAL: Error to create PROG.BIN: it is the input"},
+        {"PROG /F:PROG /W:PROG /C:Z,8,0,N,Y", "FATAL: Error to create PROG.CTL: it is the control file"},
+        {"PROG /W:PROG.ASM /C:Z,8,0,N,Y", "FATAL: Error to create PROG.ASM: it is the output"},
     };
     for (const Case& c : cases) {
         MemoryFileSystem files;
@@ -176,7 +176,7 @@ TEST(WrittenControlFile, ReplacesNoFileOfTheRunAndNeedsAreaDetection) {
     }
     MemoryFileSystem files;
     files.AddFile("PROG.BIN", std::string("\xC9", 1));
-    const RunResult all = RunImage("PROG /S:OUT /C:Z,8,0,N,N", files);
+    const RunResult all = RunImage("PROG /W:OUT /C:Z,8,0,N,N", files);
     EXPECT_EQ(all.status, 0) << all.console;
     EXPECT_NE(all.console.find("The control file OUT.CTL is written with area detection only: not written"),
               std::string::npos)

@@ -171,10 +171,10 @@ TEST(Page, EveryModeOfBothCommandLinesWritesAPageWhoseLinksHold) {
         ExpectLinksLeadToLines(page);
         ExpectOneMarkPerArea(page, files.Contents("prog.lst"), 0, static_cast<int>(image.size()));
     }
-    // The classic command line: /W:NAME writes NAME.HTM beside the output.
+    // The classic command line: /P:NAME writes NAME.HTM beside the output.
     MemoryFileSystem files;
     files.AddFile("PROG.BIN", image);
-    const RunResult classic = RunImage("PROG OUT/L /R /W:PAGE /C:Z,8,0,N,Y", files);
+    const RunResult classic = RunImage("PROG OUT/L /R /P:PAGE /C:Z,8,0,N,Y", files);
     ASSERT_EQ(classic.status, 0) << classic.console;
     ASSERT_TRUE(files.HasFile("PAGE.HTM"));
     ExpectLinksLeadToLines(files.Contents("PAGE.HTM"));
@@ -217,7 +217,7 @@ TEST(Page, NeverReplacesAFileTheRunReads) {
     }
     MemoryFileSystem files;
     files.AddFile("PROG.BIN", image);
-    const RunResult classic = RunImage("PROG /W:PROG.BIN /C:Z,8,0,N,Y", files);
+    const RunResult classic = RunImage("PROG /P:PROG.BIN /C:Z,8,0,N,Y", files);
     EXPECT_NE(classic.console.find("FATAL: Error to create PROG.BIN: it is the input"), std::string::npos) << classic.console;
     EXPECT_EQ(files.Contents("PROG.BIN"), image);
 }
