@@ -212,6 +212,7 @@ void TranslateLines(TranslationContext& context, LineTranslator& translator) {
             run.output->WriteLine(marker);
         }
     }
+    translator.FinalStep(context);
 }
 
 int RunTranslator(const TranslatorOptions& options, LineTranslator& translator,

@@ -77,6 +77,8 @@ public:
     // on the first non-blank character of a line that is neither empty nor a
     // comment line.
     virtual void TranslateLine(TranslationContext& context) = 0;
+    // Runs once after the last line: what the program held back.
+    virtual void FinalStep(TranslationContext&) {}
 };
 
 // Error 46: text is left between the translated statement and its comment.

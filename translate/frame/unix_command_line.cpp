@@ -15,25 +15,30 @@ std::string HelpText(const TranslatorProgram& program) {
     const std::string name(program.name);
     std::string help;
     help += "Usage: " + name + " [OPTIONS] [INPUT [OUTPUT]]\n";
-    help += "       " + name + (program.hasExtendedNotation ? " [/D] [/X]" : " [/D]") +
-            " [input [output]]   (classic command line)\n";
+    if (program.classicRun != nullptr) {
+        help += "       " + name + (program.hasExtendedNotation ? " [/D] [/X]" : " [/D]") +
+                " [input [output]]   (classic command line)\n";
+    }
     help += std::string(program.description);
     help += "\n";
     if (program.hasExtendedNotation) {
         help += "  -x, --extended  also read the notations of today's Zilog-syntax assemblers\n"
                 "                  ($1F, 0x1F, %0101, label: equ, .local names; classic: /X)\n";
     }
+    if (!program.assemblerChoices.empty()) help += std::string(program.assemblerHelp);
     help += "  -q, --quiet     no progress display\n"
             "      --crlf      end output lines with CR LF (default LF)\n"
             "  -h, --help      show this help and exit\n"
             "  -V, --version   show the version and exit\n"
-            "INPUT and OUTPUT are standard input and output when missing or '-'.\n"
-            "The options are read when an argument begins with '-', or when INPUT is a file\n"
-            "that the classic command line, which upper-cases names, would take for another.\n"
-            "Errors in the source are shown on standard error and marked in the output.\n"
+            "INPUT and OUTPUT are standard input and output when missing or '-'.\n";
+    if (program.classicRun != nullptr) {
+        help += "The options are read when an argument begins with '-', or when INPUT is a file\n"
+                "that the classic command line, which upper-cases names, would take for another.\n";
+    }
+    help += "Errors in the source are shown on standard error and marked in the output.\n"
             "\n";
     help += "Example: " + name + " " + std::string(program.example) + "\n";
-    help += "Classic: " + name + " " + std::string(program.classicExample) + "\n";
+    if (program.classicRun != nullptr) help += "Classic: " + name + " " + std::string(program.classicExample) + "\n";
     help += "\n"
             "Exit status: 0 translated; 1 translated, with errors marked in the output;\n"
             "2 not translated (bad command line, a file that cannot be read or written).\n"
@@ -60,6 +65,7 @@ std::optional<int> Parse(const TranslatorProgram& program, const std::vector<std
     parser.Flag("-q,--quiet", settings.quiet);
     parser.Flag("--crlf", settings.crlf);
     if (program.hasExtendedNotation) parser.Flag("-x,--extended", settings.extendedNotation);
+    if (!program.assemblerChoices.empty()) parser.Value("--for", settings.assembler);
     parser.Positional("INPUT", input);
     parser.Positional("OUTPUT", output);
     if (const auto error = parser.Parse(arguments)) {
@@ -148,6 +154,11 @@ int RunTranslatorProgram(const TranslatorProgram& program, const std::vector<std
     if (IsClassicHelpRequest(arguments)) {
         streams.out << HelpText(program);
         return kTranslatedClean;
+    }
+    if (program.classicRun == nullptr) {
+        TranslatorSettings settings;
+        if (const auto status = Parse(program, arguments, streams, settings)) return *status;
+        return program.run(settings, streams, files);
     }
     const std::string_view extendedOption = program.hasExtendedNotation ? "/X" : "";
     ClassicReading classic{{"/D"}, ReadClassicCommandLine(arguments, extendedOption).inputFile};

@@ -20,6 +20,7 @@ struct TranslatorSettings {
     bool quiet = false;
     bool crlf = false;
     bool extendedNotation = false;  // -x: the notations of today's assemblers (Z80_VEXA)
+    std::string assembler;          // --for: the assembler written for (Z80_ZILOG); empty: its default
 };
 
 // Exit statuses of a run from the Unix-style command line.
@@ -35,10 +36,15 @@ struct TranslatorProgram {
     std::string_view classicExample;
     // The program reads the extended notation ("/X" classic, -x here).
     bool hasExtendedNotation;
-    // The classic run, from the classic command line.
+    // The classic run, from the classic command line; none: the program
+    // has only the Unix-style one.
     int (*classicRun)(const std::vector<std::string>& arguments, Console& console, FileSystem& files);
     // A run with settings.
     int (*run)(const TranslatorSettings& settings, StandardStreams& streams, FileSystem& files);
+    // The assemblers that --for names ("gas|pasmo|z80asm") and the help text
+    // of the option; empty: the program has no such option.
+    std::string_view assemblerChoices = {};
+    std::string_view assemblerHelp = {};
 };
 
 // The whole program: picks the command line by its first argument.
