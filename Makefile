@@ -1,4 +1,4 @@
-# make demo  - builds the three programs (Release) and runs them on the shipped examples
+# make demo  - builds the four programs (Release) and runs them on the shipped examples
 # make test  - builds and runs every test through CTest
 # make install PREFIX=/usr/local - installs the programs and their manual pages
 # make bench - performance figures of the three programs (see the README)
@@ -7,7 +7,7 @@
 # make corpus - how much of the code of the real programs in CORPUS (../shared/corpus) the disassembler finds
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
-PROGRAMS = Z80_VEXADIS Z80_VEXA Z80_NUMO
+PROGRAMS = Z80_VEXADIS Z80_VEXA Z80_NUMO Z80_ZILOG
 
 .PHONY: all build programs demo test install asan-test bench fuzz corpus clean
 
