@@ -1,8 +1,7 @@
 // Statements of the differential tests' generator, chosen by the fuzz input
 // and translated with and without "/x": every run must end in order, and a
-// translation without an error mark must be VEXA that the back-translator
-// has a Zilog form for on every line, so that it can be assembled and its
-// bytes compared. Whether they are the bytes of the source needs the real
+// translation without an error mark goes back through Z80_ZILOG, which must
+// end in order too. Whether they are the bytes of the source needs the real
 // assemblers, as processes: the differential test does that in CTest.
 #include <cstdint>
 #include <cstdio>
@@ -27,13 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string::npos) {
             continue;
         }
+        // Back through Z80_ZILOG: the run ends in order, and every line it
+        // cannot write faithfully (a number that is none in VEXA, left for
+        // the assembler to refuse) is marked, never dropped.
         const vexa::test::BackTranslation back = vexa::test::VexaToZilog(translation.output);
-        if (!back.unknownLines.empty()) {
-            std::fprintf(stderr, "--- source ---\n%s--- no Zilog form for ---\n%s\n", source.c_str(),
+        if (!back.unknownLines.empty() && back.unknownLines.front().rfind("^ ", 0) != 0) {
+            std::fprintf(stderr, "--- source ---\n%s--- Z80_ZILOG said ---\n%s\n", source.c_str(),
                          back.unknownLines.front().c_str());
         }
-        vexa::fuzz::Require(back.unknownLines.empty(), "an unmarked translation has a Zilog form on every line",
-                            translation.run);
+        vexa::fuzz::Require(back.unknownLines.empty() || back.unknownLines.front().rfind("^ ", 0) == 0,
+                            "Z80_ZILOG translates an unmarked translation, or marks its lines", translation.run);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
-// Round trip through the GNU assembler for Z80: a disassembly, turned into
-// the Zilog syntax that assembler reads, must assemble to the image's bytes,
-// in every mode that writes source.
+// Round trip through the real assemblers: a disassembly, turned into Zilog
+// mnemonics for each of them by Z80_ZILOG, must assemble to the image's
+// bytes, in every mode that writes source.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,29 +13,12 @@
 #include "decode_line.h"
 #include "rom_image.h"
 #include "tests/support/label_check.h"
+#include "tests/support/real_assemblers.h"
 #include "tests/support/vexa_to_zilog.h"
 #include "workloads.h"
 
 namespace vexa::disasm::testing {
 namespace {
-
-// The assembler's messages, each with the line it names.
-std::string WithLines(const std::string& messages, const std::string& source) {
-    std::vector<std::string> lines;
-    std::istringstream in(source);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::string text;
-    std::istringstream said(messages);
-    int shown = 0;
-    for (std::string message; std::getline(said, message) && shown < 20;) {
-        const std::size_t colon = message.find(".s:");
-        if (colon == std::string::npos) continue;
-        const std::size_t number = std::strtoul(message.c_str() + colon + 3, nullptr, 10);
-        text += message.substr(colon + 3) + "    " + (number >= 1 && number <= lines.size() ? lines[number - 1] : "") + "\n";
-        ++shown;
-    }
-    return text;
-}
 
 struct Setting {
     char processor;
@@ -43,6 +26,7 @@ struct Setting {
     unsigned start;
     bool areas;
     bool debugger = false;
+    bool listing = false;  // the listing, whose columns Z80_ZILOG puts in comments
 };
 
 std::string CommandLine(const Setting& s) {
@@ -51,18 +35,41 @@ std::string CommandLine(const Setting& s) {
     std::snprintf(entries, sizeof entries, "/C:%c%s,16'%X,%c,%c", s.processor,
                   s.processor == 'I' ? "" : (s.ioWidth == 16 ? ",16" : ",8"), s.start, s.debugger ? 'Y' : 'N',
                   s.areas ? 'Y' : 'N');
-    return std::string("PROG ") + entries;
+    return std::string("PROG ") + (s.listing ? "PROG/L " : "") + entries;
+}
+
+// The --for name of a real assembler.
+std::string ForName(const test::RealAssembler& assembler) {
+    switch (assembler.kind) {
+        case test::AssemblerKind::Gnu:
+            return "gas";
+        case test::AssemblerKind::Pasmo:
+            return "pasmo";
+        case test::AssemblerKind::Z80asm:
+            return "z80asm";
+    }
+    return {};
+}
+
+// Random bytes at `start` with no relative jump that wraps around the
+// 64K address space: the GNU assembler and pasmo refuse such a jump (a test
+// below shows it), and only z80asm reads it. The first and last 128
+// addresses hold zeros instead.
+std::string WithoutWrappingJumps(std::string image, unsigned start) {
+    for (std::size_t at = 0; at < image.size(); ++at) {
+        const std::size_t address = start + at;
+        if (address < 0x80 || address >= 0xFF80) image[at] = '\0';
+    }
+    return image;
 }
 
 class DisassemblyRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto found = test::FindGnuAssembler();
-        if (!found) GTEST_SKIP() << "z80-unknown-coff-as (binutils-z80) is not installed; scripts/install-deps.sh installs it";
-        tools_ = *found;
+        assemblers_ = test::FindRealAssemblers();
+        if (assemblers_.empty()) GTEST_SKIP() << "no Zilog-syntax assembler is installed; scripts/install-deps.sh installs them";
     }
-    // Disassembles the image and assembles the output again; the assembler
-    // fills the section from 0 to the start address with zeros.
+    // Disassembles the image and assembles the output again.
     void ExpectSameBytes(const std::string& image, const Setting& setting, const std::string& more = {},
                          const std::string& control = {}) {
         const std::string commandLine = CommandLine(setting) + more + (control.empty() ? "" : " /F:PROG");
@@ -76,25 +83,32 @@ protected:
         ASSERT_EQ(result.status, 0) << result.console;
         const vexa::testing::LabelFindings labels = vexa::testing::CheckLabels(result.output);
         EXPECT_TRUE(labels.Empty()) << labels.Describe();
-        ExpectAssemblesTo(result.output, std::string(setting.start, '\0') + image, setting.processor == 'H');
+        ExpectAssemblesTo(result.output, std::string(setting.start, '\0') + image, setting.start,
+                          setting.processor == 'H');
     }
-    // The output, assembled, gives `bytes` from address 0 on.
-    void ExpectAssemblesTo(const std::string& output, const std::string& bytes, bool z180) {
-        const test::BackTranslation back = test::VexaToZilog(output);
-        ASSERT_TRUE(back.unknownLines.empty()) << back.unknownLines.front();
-        const test::Assembly again = test::Assemble(tools_, back.zilog, z180);
-        ASSERT_TRUE(again.ok) << WithLines(again.messages, back.zilog);
-        ASSERT_EQ(again.bytes.size(), bytes.size());
-        std::size_t at = 0;
-        while (at < bytes.size() && bytes[at] == again.bytes[at]) ++at;
-        EXPECT_EQ(at, bytes.size()) << "bytes differ from offset " << at;
+    // The output, assembled by each assembler, gives `bytes` (from address
+    // 0 on): the GNU assembler's linked image begins at 0, those of the
+    // others at the first byte placed, `origin`.
+    void ExpectAssemblesTo(const std::string& output, const std::string& bytes, std::size_t origin, bool z180) {
+        for (const test::RealAssembler& assembler : assemblers_) {
+            SCOPED_TRACE(assembler.name);
+            const test::BackTranslation back = test::VexaToZilog(output, ForName(assembler));
+            ASSERT_TRUE(back.unknownLines.empty()) << back.unknownLines.front();
+            const auto again = test::AssembleWith(assembler, back.zilog, z180);
+            ASSERT_TRUE(again.has_value()) << "not assembled:\n" << back.zilog.substr(0, 4000);
+            const std::string want = assembler.kind == test::AssemblerKind::Gnu ? bytes : bytes.substr(origin);
+            ASSERT_EQ(again->size(), want.size()) << back.zilog.substr(0, 600);
+            std::size_t at = 0;
+            while (at < want.size() && want[at] == (*again)[at]) ++at;
+            EXPECT_EQ(at, want.size()) << "bytes differ from offset " << at;
+        }
     }
-    test::GnuAssembler tools_;
+    std::vector<test::RealAssembler> assemblers_;
 };
 
 TEST_F(DisassemblyRoundTrip, EveryProcessorWithAndWithoutAreas) {
     const std::string code = bench::CodeImage(2);
-    const std::string random = bench::RandomImage(16384, 3);
+    const std::string random = WithoutWrappingJumps(bench::RandomImage(16384, 3), 0);
     for (const char processor : {'Z', 'I', 'H'}) {
         for (const bool areas : {false, true}) {
             ExpectSameBytes(code, {processor, 8, 0, areas});
@@ -104,7 +118,7 @@ TEST_F(DisassemblyRoundTrip, EveryProcessorWithAndWithoutAreas) {
 }
 
 TEST_F(DisassemblyRoundTrip, WideInputOutputStartAddressesAndTheDebuggerMode) {
-    const std::string random = bench::RandomImage(8192, 4);
+    const std::string random = WithoutWrappingJumps(bench::RandomImage(8192, 4), 0);
     for (const char processor : {'Z', 'H'}) {
         ExpectSameBytes(random, {processor, 16, 0, false});
         ExpectSameBytes(random, {processor, 8, 0x100, true});
@@ -139,6 +153,8 @@ TEST_F(DisassemblyRoundTrip, RomsWithTheDeeperAnalysisOrAControlFile) {
     ExpectSameBytes(image.str(), {'Z', 8, 0, true});
     ExpectSameBytes(image.str(), {'Z', 8, 0, true}, " /A");
     ExpectSameBytes(image.str(), {'Z', 8, 0, true}, " /U /A", "NAME 5C3DH ERR_SP\nNAME 5C00H KSTATE\nPORT 0FEH ULA\n");
+    ExpectSameBytes(image.str(), {'Z', 8, 0, true, false, true}, " /A");
+    ExpectSameBytes(bytes, {'Z', 8, 0, true, false, true}, "", control);
 }
 
 // The cross-references are comments: the output still assembles to the image.
@@ -153,12 +169,32 @@ TEST_F(DisassemblyRoundTrip, WithCrossReferences) {
 // More images, each processor with another I/O width, start address and mode.
 TEST_F(DisassemblyRoundTrip, ImagesOfSeveralSeeds) {
     for (std::uint64_t seed = 10; seed < 16; ++seed) {
-        const std::string random = bench::RandomImage(16384, seed);
         const int ioWidth = seed % 2 == 0 ? 8 : 16;
         const auto start = static_cast<unsigned>((seed * 0x731) & 0xBFFF);
+        const std::string random = WithoutWrappingJumps(bench::RandomImage(16384, seed), start);
         for (const char processor : {'Z', 'I', 'H'}) ExpectSameBytes(random, {processor, ioWidth, start, seed % 3 == 0});
         const bench::RomImage rom = bench::MakeRomImage(32768, seed);
         ExpectSameBytes(std::string(rom.bytes.begin(), rom.bytes.end()), {'Z', 8, 0, true}, " /A");
+    }
+}
+
+// A relative jump that wraps around the address space (JR at 0 to FFFEh):
+// the GNU assembler and pasmo refuse it, loudly; z80asm gives the bytes.
+TEST_F(DisassemblyRoundTrip, AJumpThatWrapsAroundIsRefusedOrAssembled) {
+    MemoryFileSystem files;
+    files.AddFile("PROG.BIN", std::string("\x18\xFC\xC9", 3));
+    const RunResult result = RunImage("PROG /C:Z,8,16'0,N,N", files);
+    ASSERT_EQ(result.status, 0) << result.console;
+    for (const test::RealAssembler& assembler : assemblers_) {
+        SCOPED_TRACE(assembler.name);
+        const test::BackTranslation back = test::VexaToZilog(result.output, ForName(assembler));
+        ASSERT_TRUE(back.unknownLines.empty()) << back.unknownLines.front();
+        const auto bytes = test::AssembleWith(assembler, back.zilog);
+        if (assembler.kind == test::AssemblerKind::Z80asm) {
+            EXPECT_EQ(bytes, std::string("\x18\xFC\xC9", 3));
+        } else {
+            EXPECT_FALSE(bytes.has_value()) << back.zilog;
+        }
     }
 }
 
@@ -174,7 +210,7 @@ TEST_F(DisassemblyRoundTrip, HexRecordsWithGaps) {
         bytes.replace(0xF0, 3, "\x00\x00\xC9", 3);
         bytes.replace(0x100, 5, "\x3E\x01\xC3\x00\x02", 5);
         bytes[0x200] = '\xC9';
-        ExpectAssemblesTo(result.output, bytes, false);
+        ExpectAssemblesTo(result.output, bytes, 0xF0, false);
     }
 }
 

@@ -21,6 +21,8 @@ for extension in z80 vxl; do
   cp "$work/DEMO.$upper" "$work/PROG.$upper"
 done
 export PATH="$programs:$PATH"
+# A disassembly, the VEXA source that Z80_ZILOG's help example reads.
+Z80_VEXADIS -q -s 0x100 -a -o "$work/prog.asm" "$work/DEMO.BIN"
 
 # Each example ends with a NUL; an example that feeds a here-document
 # (`<<'EOF'`) takes the lines up to EOF with it.

@@ -1,7 +1,6 @@
-// Back-translation for the round-trip tests: VEXA source as Z80_VEXA writes
-// it, turned into the Zilog syntax that the GNU assembler for Z80 reads, and
-// a runner for that assembler, so that a test can compare the bytes of a
-// source with the bytes of its translation.
+// For the round-trip tests: VEXA source turned into Zilog mnemonics by
+// Z80_ZILOG in memory, and a runner for the GNU assembler, so that a test can
+// compare the bytes of a source with the bytes of its translation.
 #pragma once
 
 #include <optional>
@@ -12,13 +11,13 @@
 namespace vexa::test {
 
 struct BackTranslation {
-    std::string zilog;                       // one line per statement, "\n" ends
-    std::vector<std::string> unknownLines;   // VEXA lines it has no Zilog form for
+    std::string zilog;                       // Z80_ZILOG's output, "\n" ends each line
+    std::vector<std::string> unknownLines;   // the lines it marked: no faithful Zilog form
 };
 
-// Names come back in upper case (VEXA output upper-cases the names in
-// operands); "?" in a name becomes "Q_", which the assembler takes.
-BackTranslation VexaToZilog(std::string_view vexa);
+// VEXA source through Z80_ZILOG, run in memory, for one assembler ("gas",
+// "pasmo", "z80asm").
+BackTranslation VexaToZilog(std::string_view vexa, std::string_view assembler = "gas");
 
 // The GNU assembler for Z80 and its objcopy, when installed.
 struct GnuAssembler {

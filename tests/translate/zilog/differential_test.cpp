@@ -244,7 +244,13 @@ protected:
             std::string again;
             const auto bytes = back.unknownLines.empty() ? Back(back.zilog) : std::nullopt;
             if (!back.unknownLines.empty()) {
-                problem = "the back-translator has no form for: " + back.unknownLines.front();
+                // Z80_ZILOG marks what it cannot write faithfully for the
+                // GNU assembler: a number that is none in VEXA (left for the
+                // assembler to refuse), a macro (whose parameters the GNU
+                // assembler names otherwise).
+                ++unchecked_;
+                ++markedBack_;
+                return;
             } else if (!bytes && !readings.gnuAccepts) {
                 // What the GNU assembler cannot say (a negated label, a
                 // notation of its own) leaves the translation unchecked.
@@ -277,7 +283,8 @@ protected:
 
     void Report() {
         std::cout << "[ COUNTS   ] unmarked translations " << unmarked_ << " (" << unchecked_
-                  << " of them not assembled by the GNU assembler), marked " << marked_
+                  << " of them not assembled by the GNU assembler, " << markedBack_
+                  << " of those marked by Z80_ZILOG), marked " << marked_
                   << ", sources no assembler accepts " << refused_ << "\n";
         for (const std::string& finding : findings_) ADD_FAILURE() << finding;
     }
@@ -288,6 +295,7 @@ protected:
     std::map<std::string, std::optional<std::string>> backBytes_;
     int unmarked_ = 0;
     int unchecked_ = 0;
+    int markedBack_ = 0;
     int marked_ = 0;
     int refused_ = 0;
 };
