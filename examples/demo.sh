@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the three programs on the shipped examples, each in both of its
+# Runs the four programs on the shipped examples, each in both of its
 # command lines, in a scratch copy of examples/, and shows the outputs.
 #   demo.sh [BUILD_DIR]
 set -euo pipefail
@@ -43,5 +43,13 @@ echo "=== Z80_NUMO: LOAD dialect to MOVE dialect ==="
 run "Z80_NUMO -q DEMO.VXL demo_move.asm"
 show demo_move.asm 16
 run "Z80_NUMO DEMO.VXL DEMO_MOVE"
+
 echo
-echo "Manual pages: man -l man/Z80_VEXADIS.1 (and Z80_VEXA.1, Z80_NUMO.1); --help shows a summary."
+echo "=== Z80_ZILOG: VEXA to Zilog mnemonics for today's assemblers ==="
+run "Z80_ZILOG --for pasmo demo.asm demo_pasmo.asm"
+show demo_pasmo.asm 24
+if command -v pasmo >/dev/null; then
+  run "pasmo demo_pasmo.asm demo_pasmo.bin && cmp demo_pasmo.bin DEMO.BIN && echo the same bytes as DEMO.BIN"
+fi
+echo
+echo "Manual pages: man -l man/Z80_VEXADIS.1 (and Z80_VEXA.1, Z80_NUMO.1, Z80_ZILOG.1); --help shows a summary."
