@@ -530,3 +530,61 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateStandardOutput() {
 }
 
 }  // namespace vexa
+
+namespace vexa {
+
+// ---- pipe stage ----
+
+namespace {
+
+// Appends what is written to the kept text when it is closed.
+class KeptOutput : public OutputFile {
+public:
+    explicit KeptOutput(std::shared_ptr<std::string> kept) : kept_(std::move(kept)) {}
+    void Write(std::string_view bytes) override { text_.append(bytes); }
+    bool Close() override {
+        kept_->append(text_);
+        text_.clear();
+        return true;
+    }
+
+private:
+    std::shared_ptr<std::string> kept_;
+    std::string text_;
+};
+
+class TextInput : public InputFile {
+public:
+    explicit TextInput(std::string text) : text_(std::move(text)) {}
+    std::size_t Read(char* buffer, std::size_t n) override {
+        const std::size_t count = std::min(n, text_.size() - at_);
+        std::copy_n(text_.data() + at_, count, buffer);
+        at_ += count;
+        return count;
+    }
+    std::size_t SizeHint() const override { return text_.size(); }
+    bool Close() override { return true; }
+
+private:
+    std::string text_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> PipeStage::CreateExact(const std::string& path, int& failure) {
+    if (passOutputs_) return target_.CreateExact(path, failure);
+    return std::make_unique<KeptOutput>(kept_);
+}
+
+std::unique_ptr<InputFile> PipeStage::OpenStandardInput() {
+    if (!passOutputs_) return target_.OpenStandardInput();
+    return std::make_unique<TextInput>(std::move(input_));
+}
+
+std::unique_ptr<OutputFile> PipeStage::CreateStandardOutput() {
+    if (passOutputs_) return target_.CreateStandardOutput();
+    return std::make_unique<KeptOutput>(kept_);
+}
+
+}  // namespace vexa

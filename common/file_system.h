@@ -87,7 +87,42 @@ protected:
     virtual std::unique_ptr<OutputFile> CreateStandardOutput() { return nullptr; }
 
 private:
+    friend class PipeStage;
     std::string Resolve(std::string_view name, bool keepLast);
+};
+
+// One stage of a pipe between two runs inside one program: passes
+// everything on to another file system, except that what the run creates
+// (its one output) is kept in memory, and standard input is read from a
+// text in memory.
+class PipeStage : public FileSystem {
+public:
+    explicit PipeStage(FileSystem& target) : target_(target) {}
+    // What was created and closed, in order, joined.
+    const std::string& Kept() const { return *kept_; }
+    // Outputs go on to the target from now on; standard input reads `text`.
+    void PassOutputs(std::string text) {
+        passOutputs_ = true;
+        input_ = std::move(text);
+    }
+
+protected:
+    bool Exists(const std::string& path) override { return target_.Exists(path); }
+    bool IsDirectory(const std::string& path) override { return target_.IsDirectory(path); }
+    std::vector<std::string> List(const std::string& directory) override { return target_.List(directory); }
+    std::unique_ptr<InputFile> OpenExact(const std::string& path, int& failure) override {
+        return target_.OpenExact(path, failure);
+    }
+    std::unique_ptr<OutputFile> CreateExact(const std::string& path, int& failure) override;
+    bool SameExact(const std::string& a, const std::string& b) override { return target_.SameExact(a, b); }
+    std::unique_ptr<InputFile> OpenStandardInput() override;
+    std::unique_ptr<OutputFile> CreateStandardOutput() override;
+
+private:
+    FileSystem& target_;
+    std::shared_ptr<std::string> kept_ = std::make_shared<std::string>();
+    bool passOutputs_ = false;
+    std::string input_;
 };
 
 // The real file system of the machine.

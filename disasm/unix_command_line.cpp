@@ -16,6 +16,7 @@
 #include "disasm/pass_driver.h"
 #include "disasm/run_context.h"
 #include "disasm/run_steps.h"
+#include "translate/to_zilog/to_zilog_translator.h"
 
 namespace vexa::disasm {
 
@@ -58,6 +59,10 @@ constexpr std::string_view kHelp =
     "                        are written as bytes in a comment\n"
     "  -d, --debugger        one pass, plain numbers instead of labels\n"
     "  -l, --listing         write a listing\n"
+    "      --syntax vexa|zilog  VEXA source (default), or Zilog mnemonics as\n"
+    "                        Z80_ZILOG writes them (a listing's columns in comments)\n"
+    "      --for NAME        with --syntax zilog, the assembler: gas, pasmo or\n"
+    "                        z80asm (default)\n"
     "  -o, --output FILE     write to FILE ('-' or none: standard output)\n"
     "      --crlf            end output lines with CR LF (default LF)\n"
     "  -i, --interactive     ask the set-up questions instead\n"
@@ -193,6 +198,9 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
     parser.Value("-w,--write-control", settings.writeControl);
     std::string numbersBelow;
     parser.Value("--numbers-below", numbersBelow);
+    std::string syntax = "vexa";
+    parser.Value("--syntax", syntax);
+    parser.Value("--for", settings.assembler);
     parser.Positional("IMAGE", image);
     parser.Excludes("--debugger", "--areas");
     for (const char* option : {"--processor", "--io", "--start", "--areas", "--debugger"}) {
@@ -214,6 +222,12 @@ std::optional<int> Parse(const std::vector<std::string>& arguments, StandardStre
         return kExitOk;
     }
     if (image.empty()) return complain("an image file is needed");
+    if (syntax != "vexa" && syntax != "zilog") return complain("--syntax: vexa or zilog, not " + syntax);
+    settings.zilogSyntax = syntax == "zilog";
+    if (parser.Given("--for") && !settings.zilogSyntax) return complain("--for works with --syntax zilog only");
+    if (settings.zilogSyntax && !settings.assembler.empty() && to_zilog::FindAssembler(settings.assembler) == nullptr) {
+        return complain("--for: gas, pasmo or z80asm, not " + settings.assembler);
+    }
     const auto chosen = ProcessorFromName(processor);
     if (!chosen) return complain("--processor: z80, hd64180 or 8080 (or another name of one of them), not " + processor);
     settings.processor = *chosen;
@@ -328,6 +342,28 @@ int RunDisassembler(const DisassemblerSettings& settings, StandardStreams& strea
     return kExitRunFailure;
 }
 
+static int RunDisassemblerInZilogSyntax(const DisassemblerSettings& settings, StandardStreams& streams, FileSystem& files) {
+    // The VEXA output, kept in memory, through Z80_ZILOG's translation: the
+    // same text as the two programs in a pipe.
+    PipeStage pipe(files);
+    const int status = RunDisassembler(settings, streams, pipe);
+    if (status != kExitOk) return status;
+    pipe.PassOutputs(pipe.Kept());
+    TranslatorSettings translation;
+    translation.output = settings.output;
+    translation.quiet = true;
+    translation.crlf = settings.crlf;
+    translation.assembler = settings.assembler;
+    switch (to_zilog::RunToZilog(translation, streams, pipe)) {
+        case kTranslatedClean:
+            return kExitOk;
+        case kTranslatedWithErrors:
+            return kExitFatal;
+        default:
+            return kExitRunFailure;
+    }
+}
+
 int RunDisassemblerProgram(const std::vector<std::string>& arguments, StandardStreams& streams, FileSystem& files) {
     if (IsClassicHelpRequest(arguments)) {
         streams.out << kHelp;
@@ -336,6 +372,7 @@ int RunDisassemblerProgram(const std::vector<std::string>& arguments, StandardSt
     if (ChooseCommandLine(arguments, ClassicReadingOf(arguments), files) == CommandLineStyle::Unix) {
         DisassemblerSettings settings;
         if (const auto status = Parse(arguments, streams, settings)) return *status;
+        if (settings.zilogSyntax) return RunDisassemblerInZilogSyntax(settings, streams, files);
         return RunDisassembler(settings, streams, files);
     }
     Console console(streams.in, streams.out);

@@ -40,6 +40,8 @@ struct DisassemblerSettings {
     std::uint32_t numbersBelow = 0;  // 16-bit immediates below it are numbers
     bool crossReferences = false;
     std::string pageFile;            // the page to browse; empty: none
+    bool zilogSyntax = false;        // --syntax zilog: through Z80_ZILOG's translation
+    std::string assembler;           // --for: the assembler it writes for; empty: the default
 };
 
 // An address as 0x100, 100h, $100, 16'100 or decimal; nothing when the text

@@ -8,7 +8,9 @@
 #include "tests/support/in_memory_run.h"
 #include "tests/support/real_assemblers.h"
 #include "tests/support/vexa_to_zilog.h"
+#include "disasm/unix_command_line.h"
 #include "translate/to_zilog/to_zilog_translator.h"
+#include "workloads.h"
 
 namespace vexa::to_zilog {
 namespace {
@@ -152,5 +154,36 @@ TEST(ToZilogCommandLine, StatusesAndTheFilesAFailingRunLeaves) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(files.StandardOutput(), "; Zilog mnemonics for z80asm (Z80_ZILOG)\n\tNOP\n");
 }
+// Z80_VEXADIS --syntax zilog writes what its VEXA output piped through
+// Z80_ZILOG gives, in every mode, the listing too; --for alone is refused.
+TEST(DisassemblerZilogSyntax, TheSameTextAsThePipe) {
+    const std::string image = bench::CodeImage(2).substr(0, 4096);
+    const auto disassemble = [&](std::vector<std::string> arguments, std::string& output) {
+        MemoryFileSystem files;
+        files.AddFile("prog.bin", image);
+        arguments.insert(arguments.end(), {"-q", "-o", "out.txt", "prog.bin"});
+        const testing::ProgramResult run = testing::RunProgramInMemory(disasm::RunDisassemblerProgram, arguments, "", files);
+        output = files.Contents("out.txt");
+        return run;
+    };
+    for (const std::vector<std::string> mode :
+         {std::vector<std::string>{"-a"}, {"-a", "-l"}, {"-a", "--deep", "-l"}, {"-d"}, {"-p", "hd64180", "-s", "0x100"}}) {
+        std::string vexa;
+        ASSERT_EQ(disassemble(mode, vexa).status, 0);
+        for (const char* assembler : {"gas", "pasmo", "z80asm"}) {
+            std::vector<std::string> zilogMode = mode;
+            zilogMode.insert(zilogMode.end(), {"--syntax", "zilog", "--for", assembler});
+            std::string zilog;
+            const testing::ProgramResult run = disassemble(zilogMode, zilog);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(zilog, test::VexaToZilog(vexa, assembler).zilog) << mode.size() << " " << assembler;
+        }
+    }
+    std::string unused;
+    EXPECT_EQ(disassemble({"--for", "gas"}, unused).status, 1);
+    EXPECT_EQ(disassemble({"--syntax", "zilog", "--for", "masm"}, unused).status, 1);
+    EXPECT_EQ(disassemble({"--syntax", "intel"}, unused).status, 1);
+}
+
 }  // namespace
 }  // namespace vexa::to_zilog
