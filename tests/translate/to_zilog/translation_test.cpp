@@ -166,7 +166,7 @@ TEST(DisassemblerZilogSyntax, TheSameTextAsThePipe) {
         output = files.Contents("out.txt");
         return run;
     };
-    for (const std::vector<std::string> mode :
+    for (const std::vector<std::string>& mode :
          {std::vector<std::string>{"-a"}, {"-a", "-l"}, {"-a", "--deep", "-l"}, {"-d"}, {"-p", "hd64180", "-s", "0x100"}}) {
         std::string vexa;
         ASSERT_EQ(disassemble(mode, vexa).status, 0);
