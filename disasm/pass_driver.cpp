@@ -304,7 +304,9 @@ void PassDriver<kPass>::LogLine() {
     logged.address = line_.address;
     logged.length = static_cast<std::uint8_t>(line_.byteCount);
     logged.use = lineUse_;
-    std::copy_n(line_.codeBytes.begin(), line_.byteCount, logged.bytes.begin());
+    // A line of text or words may hold more bytes than the page shows.
+    const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(line_.byteCount), logged.bytes.size());
+    std::copy_n(line_.codeBytes.begin(), kept, logged.bytes.begin());
     views_->lines.push_back(logged);
 }
 

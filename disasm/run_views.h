@@ -24,6 +24,7 @@ struct LoggedLine {
     std::uint16_t address = 0;
     std::uint8_t length = 0;
     ByteUse use = ByteUse::Code;
+    // The first bytes of the line, as many as the page shows; `length` counts all.
     std::array<std::uint8_t, 16> bytes{};
 };
 
