@@ -175,4 +175,18 @@ void TextWriter::Discard() {
     file_.reset();
 }
 
+std::string WithLineEnds(std::string text, std::string_view lineEnd) {
+    if (lineEnd == "\n") return text;
+    std::string ended;
+    ended.reserve(text.size() + text.size() / 16);
+    for (const char ch : text) {
+        if (ch == '\n') {
+            ended += lineEnd;
+        } else {
+            ended += ch;
+        }
+    }
+    return ended;
+}
+
 }  // namespace vexa

@@ -178,4 +178,8 @@ private:
     std::size_t flushAt_ = kFlushAt;
 };
 
+// `text` with each line feed written as `lineEnd`: for texts made whole
+// that go out beside an output whose lines end otherwise.
+std::string WithLineEnds(std::string text, std::string_view lineEnd);
+
 }  // namespace vexa

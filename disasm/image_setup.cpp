@@ -199,7 +199,9 @@ void WriteControlOutput(DisassemblyRun& run) {
         run.controlOutput.reset();
         return;
     }
-    run.controlOutput->Write(ControlFileText(*run.plan, run.directives, FileSystem::Shown(run.inputName.View())));
+    // Its lines end as the output's do (CR LF from the classic command line).
+    run.controlOutput->Write(WithLineEnds(ControlFileText(*run.plan, run.directives, FileSystem::Shown(run.inputName.View())),
+                                          run.output->LineEnd()));
 }
 
 }  // namespace vexa::disasm

@@ -50,21 +50,6 @@ std::string Page(const DisassemblyRun& run, std::string_view text) {
     return RenderPage(source);
 }
 
-// The page's lines end as the output's do (CR LF from the classic command line).
-std::string WithLineEnds(std::string text, std::string_view lineEnd) {
-    if (lineEnd == "\n") return text;
-    std::string ended;
-    ended.reserve(text.size() + text.size() / 16);
-    for (const char ch : text) {
-        if (ch == '\n') {
-            ended += lineEnd;
-        } else {
-            ended += ch;
-        }
-    }
-    return ended;
-}
-
 }  // namespace
 
 bool WantsViews(const DisassemblyRun& run) { return run.options.crossReferences || run.page != nullptr; }
@@ -78,6 +63,7 @@ void StartViews(DisassemblyRun& run) {
 void FinishViews(DisassemblyRun& run) {
     TextWriter& out = *run.output;
     const std::string text = out.TakeHeld();
+    // The page's lines end as the output's do (CR LF from the classic command line).
     if (run.page) run.page->Write(WithLineEnds(Page(run, text), out.LineEnd()));
     if (run.options.crossReferences && !run.options.debuggerMode) {
         out.Write(WithCrossReferences(text, run.views->uses, out.LineEnd()));

@@ -53,7 +53,8 @@ void ExpectSameOutput(const Round& round) {
     }
 }
 
-bool Has(const std::string& text, const std::string& line) { return text.find(line + "\n") != std::string::npos; }
+// The classic command line writes its files with CR LF, the control file too.
+bool Has(const std::string& text, const std::string& line) { return text.find(line + "\r\n") != std::string::npos; }
 
 // Every kind of directive, carried over or decided by the analysis.
 TEST(WrittenControlFile, HoldsWhatTheRunDecidedAndGivesTheSameOutput) {
